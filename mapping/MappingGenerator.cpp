@@ -1,6 +1,157 @@
 // Generation of the monitor configuration file from the host's UI description files and headers.
+//
+// CreateOperationMapping rebuilds the "OperationMapping" section from the host's files beside its
+// executable and then lets the header steps (HeaderParsing.cpp) add the command strings and
+// rebuild "RequestMapping". Every kind numbers its first values from 1 in document order; the
+// keys are written as element names exactly as formed, in the form the handlers record them
+// (menu and toolbar paths with '|' in place of '\').
+//
+// The file must already exist with its "MonitorConfig" root; the generator never creates it and
+// never replaces a file it cannot read whole.
+#include <initializer_list>
+#include <string>
+
+#include "host/Markup.h"
+#include "mapping/MappingDocument.h"
+#include "platform/System.h"
 #include "shell/MonitorControl.h"
 
-void CMonitorControl::CreateOperationMapping() {}
-void CMonitorControl::ParseHeaderFile(CString, int&, int&, int&, CString) {}
-void CMonitorControl::ParseClientRequest(CString, CString) {}
+namespace {
+
+// Adds a kind with its "type" and an empty "value1", and leaves the navigator inside "value1".
+void OpenKind(CMarkup& xml, const wchar_t* kind, const wchar_t* type) {
+    xml.AddElem(kind);
+    xml.IntoElem();
+    xml.AddElem(L"type", type);
+    xml.AddElem(L"value1");
+    xml.IntoElem();
+}
+
+// Leaves "value1", adds "value2" with the text "0" and leaves the kind.
+void CloseKind(CMarkup& xml) {
+    xml.OutOfElem();
+    xml.AddElem(L"value2", L"0");
+    xml.OutOfElem();
+}
+
+// Adds one first value with the next running number. An empty key (an element without its name)
+// cannot be an element name; it is skipped and takes no number.
+void AddValue(CMarkup& xml, const CString& key, int& counter) {
+    if (key.IsEmpty()) return;
+    xml.AddElem(key, std::to_wstring(TakeNumber(counter)).c_str());
+}
+
+// Enters each element of `path` in turn from the document's top; false when one is missing.
+bool EnterPath(CMarkup& doc, std::initializer_list<const wchar_t*> path) {
+    for (const wchar_t* name : path)
+        if (!doc.FindElem(name) || !doc.IntoElem()) return false;
+    return true;
+}
+
+// "FENDRAKE" > "WORKSPACE" > "NAME" (text).
+void AddWorkspaces(CMarkup& xml, const CString& path) {
+    OpenKind(xml, L"WorkspaceChanged", L"0");
+    CMarkup doc;
+    int number = 1;
+    if (doc.Load(path) && EnterPath(doc, {L"FENDRAKE"})) {
+        while (doc.FindElem(L"WORKSPACE")) {
+            doc.IntoElem();
+            if (doc.FindElem(L"NAME")) AddValue(xml, doc.GetData(), number);
+            doc.OutOfElem();
+        }
+    }
+    CloseKind(xml);
+}
+
+// "ROOT" > "FDMENUBAR" > "MENU" > "MENU" (a menu) > "MENU" (an item): "||menu|item".
+void AddMenuCommands(CMarkup& xml, const CString& path) {
+    OpenKind(xml, L"MenuCommand", L"1");
+    CMarkup doc;
+    int number = 1;
+    if (doc.Load(path) && EnterPath(doc, {L"ROOT", L"FDMENUBAR", L"MENU"})) {
+        while (doc.FindElem(L"MENU")) {
+            const CString prefix = L"||" + doc.GetAttrib(L"NAME");
+            doc.IntoElem();
+            while (doc.FindElem(L"MENU")) AddValue(xml, prefix + L"|" + doc.GetAttrib(L"NAME"), number);
+            doc.OutOfElem();
+        }
+    }
+    CloseKind(xml);
+}
+
+// "ROOT" > "FDTOOLBAR" > "BUTTON": "||button", or "||button|item" for each drop-down "MENU" of a
+// button that has some (the button itself then has no entry).
+void AddToolbarCommands(CMarkup& xml, const CString& path) {
+    OpenKind(xml, L"ToolbarCommand", L"2");
+    CMarkup doc;
+    int number = 1;
+    if (doc.Load(path) && EnterPath(doc, {L"ROOT", L"FDTOOLBAR"})) {
+        while (doc.FindElem(L"BUTTON")) {
+            const CString prefix = L"||" + doc.GetAttrib(L"NAME");
+            doc.IntoElem();
+            if (doc.FindElem(L"MENU")) {
+                do {
+                    AddValue(xml, prefix + L"|" + doc.GetAttrib(L"NAME"), number);
+                } while (doc.FindElem(L"MENU"));
+            } else {
+                AddValue(xml, prefix, number);
+            }
+            doc.OutOfElem();
+        }
+    }
+    CloseKind(xml);
+}
+
+// "ROOT" > `element` (NAME attribute): the dialog and tab files.
+void AddNamedElements(CMarkup& xml, const wchar_t* kind, const wchar_t* type, const CString& path,
+                      const wchar_t* element) {
+    OpenKind(xml, kind, type);
+    CMarkup doc;
+    int number = 1;
+    if (doc.Load(path) && EnterPath(doc, {L"ROOT"})) {
+        while (doc.FindElem(element)) AddValue(xml, doc.GetAttrib(L"NAME"), number);
+    }
+    CloseKind(xml);
+}
+
+// A kind that lists no values: "type", "value1" "0" and "value2" "0".
+void AddKindWithoutValues(CMarkup& xml, const wchar_t* kind, const wchar_t* type) {
+    xml.AddElem(kind);
+    xml.IntoElem();
+    xml.AddElem(L"type", type);
+    xml.AddElem(L"value1", L"0");
+    xml.AddElem(L"value2", L"0");
+    xml.OutOfElem();
+}
+
+}  // namespace
+
+void CMonitorControl::CreateOperationMapping() {
+    const CString dir = GetExecutableDir();
+    const CString configPath = dir + L"\\Config\\MonitorConfig.xml";
+
+    CMarkup xml;
+    if (!EnterMonitorConfig(xml, configPath)) return;
+    // The section is rebuilt from nothing on every run; a new one takes the old one's place.
+    if (xml.FindElem(L"OperationMapping")) xml.RemoveElem();
+    xml.AddElem(L"OperationMapping");
+    xml.IntoElem();
+
+    AddWorkspaces(xml, dir + L"\\configuration.xml");
+    AddMenuCommands(xml, dir + L"\\menu.xml");
+    AddToolbarCommands(xml, dir + L"\\toolbar.xml");
+    AddNamedElements(xml, L"DialogShow", L"3", dir + L"\\dialog.xml", L"DIALOG");
+    AddNamedElements(xml, L"TabWndActive", L"4", dir + L"\\tab.xml", L"TAB");
+    AddKindWithoutValues(xml, L"PopupMenuOpen", L"5");
+    AddKindWithoutValues(xml, L"PopupMenuClose", L"6");
+    xml.Save(configPath);
+
+    // The command headers share the three counters, so numbering runs on from one to the next.
+    int nType = 7;
+    int nValue1 = 1;
+    int nValue2 = 1;
+    for (const wchar_t* header : {L"\\CmdMgrLogicDefine.h", L"\\LogicHandlerFun.h", L"\\LogicHandlerFun2.h"})
+        ParseHeaderFile(dir + header, nType, nValue1, nValue2, configPath);
+
+    ParseClientRequest(dir + L"\\ClientRequest.h", configPath);
+}

@@ -1,0 +1,171 @@
+// Disk faults while the host runs: a file where the data directory should be, the data directory
+// removed under a running monitor, and a full disk (a file size limit in a forked child). The
+// host keeps running, no exception but a payload type error reaches it, and recording resumes
+// once the data directory or the space is back.
+//
+// The full disk is a file size limit (RLIMIT_FSIZE) set in a forked child, since the tests run
+// as root and permissions deny root nothing; hence the POSIX headers here.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/any.hpp>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "host/HostEnvironment.h"
+#include "host/Markup.h"
+#include "host/ObjectManager.h"
+#include "platform/TextConv.h"
+#include "platform/Timer.h"
+#include "tests/support/MonitorTestAccess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteConfig(const fs::path& dir) {
+    fs::create_directories(dir / "Config");
+    CMarkup config;
+    config.AddElem(L"MonitorConfig");
+    config.IntoElem();
+    config.AddElem(L"OperationMapping");
+    config.IntoElem();
+    for (const auto& [name, type] : {std::pair{L"MenuCommand", 1}, std::pair{L"PopupMenuOpen", 5}}) {
+        config.AddElem(name);
+        config.IntoElem();
+        config.AddElem(L"type", type);
+        config.AddElem(L"value1", L"0");
+        config.AddElem(L"value2", L"0");
+        config.OutOfElem();
+    }
+    ASSERT_TRUE(config.Save(NarrowToWide((dir / "Config" / "MonitorConfig.xml").string())));
+}
+
+long LogBytes(const fs::path& dataDir) {
+    long bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("DATA", 0) == 0 && name.find_first_of(".$") == std::string::npos)
+            bytes += static_cast<long>(fs::file_size(entry.path()));
+    }
+    return bytes;
+}
+
+// Publishes a round of everything the monitor handles, and asks for the statistics report; any
+// exception that reaches the host is returned as text.
+std::string HostRound(HostEnvironment& host, int round) {
+    try {
+        MessagePublisher& bus = host.Publisher();
+        bus.publish(L"MenuCommand", boost::any(CString(L"\\\\系统\\连接")));
+        bus.publish(L"PopupMenuOpen", boost::any(0));
+        bus.publish(L"WorkspaceChanged", boost::any(std::make_tuple(CString(L"Quotes"), CString())));
+        host.Commands().excute(L"OpenQuote", L"600000");
+        TRANS_INFO send{round + 1, 2001, round % 60000, 64, false};
+        bus.publish(L"TransInfoSend", boost::any(&send));
+        bus.publish(L"TransInfoRecv", boost::any(TRANS_INFO{round + 1, 2001, (round + 30) % 60000, 512, false}));
+        bus.publish(L"MonitorServerInfo", boost::any(MONITOR_SERVER_INFO{L"quote.example", FALSE, L"09:30:00", 1}));
+        if (round % 50 == 0)
+            if (auto* monitor = static_cast<CMonitorControl*>(CQZObjectManager::Get(L"CMonitorControl")))
+                monitor->GetFendrakeProcessInfo();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+    return std::string();
+}
+
+class DiskFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteConfig(scratch.Dir());
+        CWaitableTimer::SetDueTimeScaleForTesting(0.0005);  // a sample every 5 ms
+    }
+    void TearDown() override { CWaitableTimer::SetDueTimeScaleForTesting(1.0); }
+    ScratchHost scratch;
+};
+
+}  // namespace
+
+TEST_F(DiskFaults, FileWhereTheDataDirectoryShouldBe) {
+    std::ofstream(scratch.Dir() / "Data") << "not a directory";
+    HostEnvironment host;
+    QZLibInitialize();
+    for (int round = 0; round < 200; ++round) ASSERT_EQ(HostRound(host, round), "") << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+    // The directory comes back: the next operation opens the log again and is recorded.
+    fs::remove(scratch.Dir() / "Data");
+    fs::create_directories(scratch.DataDir());
+    ASSERT_EQ(HostRound(host, 200), "");
+    EXPECT_GE(LogBytes(scratch.DataDir()), 16);
+    QZLibDestroy();
+}
+
+TEST_F(DiskFaults, DataDirectoryRemovedWhileRunning) {
+    HostEnvironment host;
+    QZLibInitialize();
+    for (int round = 0; round < 100; ++round) ASSERT_EQ(HostRound(host, round), "");
+    fs::remove_all(scratch.Dir() / "Data");
+    for (int round = 100; round < 300; ++round) ASSERT_EQ(HostRound(host, round), "") << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QZLibDestroy();
+
+    // The next run makes the directory again and records.
+    QZLibInitialize();
+    ASSERT_EQ(HostRound(host, 300), "");
+    EXPECT_GE(LogBytes(scratch.DataDir()), 16);
+    QZLibDestroy();
+}
+
+TEST_F(DiskFaults, FullDiskThenSpaceReturns) {
+    constexpr rlim_t kLimit = 4096;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child: every file write beyond kLimit bytes fails (EFBIG) instead of ending the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{kLimit, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(20);
+        HostEnvironment host;
+        QZLibInitialize();
+        for (int round = 0; round < 600; ++round)
+            if (!HostRound(host, round).empty()) ::_exit(10);
+        const long full = LogBytes(scratch.DataDir());
+        if (full > static_cast<long>(kLimit)) ::_exit(11);
+        limit.rlim_cur = RLIM_INFINITY;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(20);
+        for (int round = 600; round < 650; ++round)
+            if (!HostRound(host, round).empty()) ::_exit(10);
+        if (LogBytes(scratch.DataDir()) < full + 50 * 16) ::_exit(12);  // recording resumed
+        QZLibDestroy();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_NE(WEXITSTATUS(status), 10) << "an exception reached the host";
+    EXPECT_NE(WEXITSTATUS(status), 11) << "a file grew beyond the size limit";
+    EXPECT_NE(WEXITSTATUS(status), 12) << "recording did not resume once space returned";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const auto& entry : fs::directory_iterator(scratch.DataDir())) {
+        const std::string name = entry.path().filename().string();
+        if ((name.rfind("DATB", 0) != 0 && name.rfind("DATC", 0) != 0) || name.find_first_of(".$") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.compare(0, 4, "KVRA") != 0) continue;  // plain content: the next run handles it
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[4 + i]);
+        EXPECT_EQ(bytes.size(), 8 + (std::uint64_t{length} + 7) / 8 * 8) << name << ": a torn container";
+    }
+}

@@ -1,0 +1,114 @@
+// The tools end to end: monitor-mapping generates a host's monitor configuration from its
+// description files, monitor-host plays user-interface events through the plug-in, and
+// monitor-decode turns the operation log back into the names the events had, while the log's
+// codes are those the generated configuration assigns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/Markup.h"
+#include "platform/Module.h"
+#include "platform/TextConv.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MonitorTestAccess.h"
+#include "tests/support/OpLogTestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Event {
+    std::string scriptLine;
+    std::string kind;    // the operation kind it is recorded under
+    std::string value1;  // the names it is recorded with ("" for none)
+    std::string value2;
+};
+
+// The decoded log's entries as "kind value1 value2".
+std::vector<std::string> DecodedEntries(const fs::path& xml) {
+    CMarkup doc;
+    EXPECT_TRUE(doc.Load(CString(NarrowToWide(xml.string())))) << xml;
+    std::vector<std::string> entries;
+    if (!doc.FindElem(L"ROOT")) return entries;
+    doc.IntoElem();
+    while (doc.FindElem()) {
+        std::string entry = WideToNarrow(doc.GetTagName());
+        for (const wchar_t* value : {L"value1", L"value2"}) {
+            doc.IntoElem();
+            entry += " " + (doc.FindElem(value) ? WideToNarrow(doc.GetData()) : std::string());
+            doc.OutOfElem();
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+}  // namespace
+
+TEST(ToolsRoundTrip, DecodedNamesAreTheEventsAndCodesAreTheGeneratedOnes) {
+    ScratchHost scratch;  // also the executable directory of this process, to load the generated file
+    const fs::path host = scratch.Dir();
+    CopyHostInstallation(host, SampleHostDir());
+    const fs::path config = host / "Config" / "MonitorConfig.xml";
+    fs::remove(config);
+
+    ChildResult mapping = RunChild({(host / "monitor-mapping").string(), host.string()});
+    ASSERT_EQ(mapping.exitCode, 0) << mapping.err;
+    ASSERT_TRUE(fs::is_regular_file(config));
+
+    // Names chosen with codes other than 1, so a code taken from the wrong entry shows.
+    const std::vector<Event> events = {
+        {"workspace K线分析", "WorkspaceChanged", "K线分析", ""},
+        {"menu \\\\行情\\自选股", "MenuCommand", "||行情|自选股", ""},
+        {"toolbar \\\\指标\\MACD", "ToolbarCommand", "||指标|MACD", ""},
+        {"dialog 条件选股", "DialogShow", "条件选股", ""},
+        {"tab 创业板", "TabWndActive", "创业板", ""},
+        {"command OpenQuote HKCONNECT", "PostExecute", "OpenQuote", "HKCONNECT"},
+    };
+    std::ofstream script(host / "session.txt");
+    for (const Event& event : events) script << event.scriptLine << "\n";
+    script.close();
+    ChildResult session = RunChild({(host / "monitor-host").string(), (host / "session.txt").string()});
+    ASSERT_EQ(session.exitCode, 0) << session.out << session.err;
+    // The plug-in's path is shown as the system writes it.
+    EXPECT_NE(
+        session.out.find("monitor-host: loaded " + (host / WideToNarrow(ModuleFileName(L"qzmonitor"))).string() + "\n"),
+        std::string::npos)
+        << session.out;
+
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(scratch.DataDir()))
+        if (entry.path().filename().string().rfind("DATA", 0) == 0) logs.push_back(entry.path());
+    ASSERT_EQ(logs.size(), 1u) << "one day's log expected";
+
+    // The codes in the log are what the generated file maps the names to.
+    CMonitorControl offline(true);
+    auto& byName = MonitorTestAccess::m_mapOperationByName(offline);
+    const std::vector<OperationRecord> records = ReadRecords(logs[0]);
+    ASSERT_EQ(records.size(), events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Event& event = events[i];
+        SCOPED_TRACE(event.scriptLine);
+        ASSERT_EQ(byName.count(NarrowToWide(event.kind)), 1u);
+        const OperationCode& code = byName[NarrowToWide(event.kind)];
+        EXPECT_EQ(records[i].nType, code.nType);
+        ASSERT_EQ(code.mapValue1.count(NarrowToWide(event.value1)), 1u);
+        EXPECT_EQ(records[i].nValue1, code.mapValue1.at(NarrowToWide(event.value1)));
+        EXPECT_NE(records[i].nValue1, 1);
+        if (!event.value2.empty()) {
+            ASSERT_EQ(code.mapValue2.count(NarrowToWide(event.value2)), 1u);
+            EXPECT_EQ(records[i].nValue2, code.mapValue2.at(NarrowToWide(event.value2)));
+        }
+    }
+
+    // The decoder gives the names back.
+    ChildResult decode =
+        RunChild({(host / "monitor-decode").string(), "oplog", logs[0].string(), "--host", host.string()});
+    ASSERT_EQ(decode.exitCode, 0) << decode.err;
+    std::vector<std::string> expected;
+    for (const Event& event : events) expected.push_back(event.kind + " " + event.value1 + " " + event.value2);
+    EXPECT_EQ(DecodedEntries(logs[0].string() + ".xml"), expected);
+}

@@ -10,6 +10,13 @@
 # then finishes within the limit the stop was the machine's (a virtual machine paused, a host
 # swapping), not the input's. The run then goes on from the corpus it had grown, for the inputs
 # still to run, and the line says how many such stops there were.
+#
+# A run stopped before its inputs were done (FUZZ_MAX_SECONDS, a killed session) can be taken up
+# again: the corpus a target grows is kept in build-fuzz/NAME-grown/ and its inputs, seconds and
+# stalls so far in build-fuzz/NAME-grown.runs, written after each libFuzzer process ends, so the
+# count left is that of the processes that finished. FUZZ_CONTINUE=1 goes on from there and the
+# line gives the totals (FUZZ_MAX_SECONDS bounds this invocation); without it a target starts
+# again from its seeds.
 #   FUZZ_TIMEOUT (default 10 s): the time one input may take.
 #   bash scripts/fuzz-long.sh                 every target
 #   bash scripts/fuzz-long.sh oplog markup    these targets
@@ -28,19 +35,28 @@ failed=0
 for name in "${targets[@]}"; do
   options=()
   if [ -f "fuzz/$name.options" ]; then mapfile -t options < <(grep -v '^#' "fuzz/$name.options" | sed '/^$/d'); fi
-  work=$(mktemp -d)
+  work="build-fuzz/$name-grown"
+  progress="$work.runs"
   # The target's own scratch files, in memory where there is /dev/shm; removed with the target.
   scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
   findings="build-fuzz/$name-findings"
   log="build-fuzz/$name-long.log"
   mkdir -p "$findings"
   : > "$log"
-  start=$(date +%s)
   done_runs=0
+  earlier_seconds=0
   stalls=0
+  if [ "${FUZZ_CONTINUE:-0}" = 1 ] && [ -f "$progress" ]; then
+    read -r done_runs earlier_seconds stalls < "$progress"
+  else
+    rm -rf "$work" "$progress"
+  fi
+  mkdir -p "$work"
+  session_start=$(date +%s)
+  start=$(( session_start - earlier_seconds ))
   result="clean"
   while [ "$done_runs" -lt "$runs" ]; do
-    left_seconds=$(( max_seconds - ($(date +%s) - start) ))
+    left_seconds=$(( max_seconds - ($(date +%s) - session_start) ))
     [ "$left_seconds" -gt 0 ] || break
     part="build-fuzz/$name-part.log"
     rc=0
@@ -52,6 +68,7 @@ for name in "${targets[@]}"; do
     part_runs=$(grep -oE '^Done [0-9]+ runs' "$part" | grep -oE '[0-9]+' || true)
     [ -n "$part_runs" ] || part_runs=$(grep -oE '^#[0-9]+' "$part" | tail -1 | tr -d '#' || true)
     done_runs=$(( done_runs + ${part_runs:-0} ))
+    echo "$done_runs $(( $(date +%s) - start )) $stalls" > "$progress"
     [ "$rc" -ne 0 ] || break
     stalled=""
     if grep -q 'ERROR: libFuzzer: timeout' "$part"; then
@@ -63,12 +80,13 @@ for name in "${targets[@]}"; do
     fi
     if [ -z "$stalled" ]; then result="FINDING (see $log)"; failed=1; break; fi
     stalls=$((stalls + 1))
+    echo "$done_runs $(( $(date +%s) - start )) $stalls" > "$progress"
   done
   rm -f "build-fuzz/$name-part.log"
   seconds=$(( $(date +%s) - start ))
   [ "$seconds" -gt 0 ] || seconds=1
   [ "$stalls" -eq 0 ] || result="$result ($stalls timeouts not reproduced: machine stalls)"
   printf '%-20s %12s inputs %7ss %9s/s  %s\n' "$name" "$done_runs" "$seconds" "$((done_runs / seconds))" "$result"
-  rm -rf "$work" "$scratch"
+  rm -rf "$scratch"
 done
 exit $failed

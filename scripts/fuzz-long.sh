@@ -47,7 +47,9 @@ for name in "${targets[@]}"; do
   earlier_seconds=0
   stalls=0
   if [ "${FUZZ_CONTINUE:-0}" = 1 ] && [ -f "$progress" ]; then
-    read -r done_runs earlier_seconds stalls < "$progress"
+    read -r done_runs earlier_seconds stalls < "$progress" || true
+    # A count file that is not three numbers (cut short by a full disk, say) starts the count again.
+    [[ "$done_runs $earlier_seconds $stalls" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || { done_runs=0; earlier_seconds=0; stalls=0; }
   else
     rm -rf "$work" "$progress"
   fi

@@ -50,6 +50,10 @@ for target in build-fuzz/fuzz/*_fuzz; do
   if [ -f "fuzz/$name.options" ]; then mapfile -t options < <(grep -v '^#' "fuzz/$name.options" | sed '/^$/d'); fi
   FUZZ_SCRATCH="$scratch" "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${options[@]}" \
             "$work" "$corpus" > "build-fuzz/$name.log" 2>&1 || { tail -40 "build-fuzz/$name.log"; exit 1; }
+  # libFuzzer's closing line ("Done N runs in S second(s)") as inputs a second.
+  runs=""; secs=""
+  read -r runs secs < <(sed -nE 's/^Done ([0-9]+) runs in ([0-9]+) second.*/\1 \2/p' "build-fuzz/$name.log" | tail -1) || true
+  [ -z "${runs:-}" ] || echo "   ${runs} inputs in ${secs} s ($(( runs / (secs > 0 ? secs : 1) )) a second)"
   rm -rf "$work" "$scratch"
   fuzzed=$((fuzzed + 1))
 done

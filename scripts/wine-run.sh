@@ -64,4 +64,10 @@ status=0
 "$loader" "$program" "${@:2}" >"$capture/out" 2>"$capture/err" || status=$?
 cat "$capture/out"
 cat "$capture/err" >&2
+# A failure that printed nothing at all is a program that ended before its output was flushed (a
+# crash, an exit from another thread) or one that Wine did not start; say so, since CTest would
+# show an empty log. Wine gives the low 8 bits of the Windows exit code.
+if [ "$status" -ne 0 ] && [ ! -s "$capture/out" ] && [ ! -s "$capture/err" ]; then
+  echo "wine-run.sh: $(basename "$program") ended with status $status and printed nothing" >&2
+fi
 exit $status

@@ -268,10 +268,8 @@ int ParseProfileInt(const std::wstring& value) {
     std::uint32_t base = 10;
     if (i + 1 < value.size() && value[i] == L'0') {
         const wchar_t prefix = value[i + 1];
-        base = (prefix == L'x' || prefix == L'X')   ? 16
-               : (prefix == L'o' || prefix == L'O') ? 8
-               : (prefix == L'b' || prefix == L'B') ? 2
-                                                    : 10;
+        // Only the lower-case prefixes name a base, as in the Windows call: "0X1F" reads 0.
+        base = prefix == L'x' ? 16 : prefix == L'o' ? 8 : prefix == L'b' ? 2 : 10;
         if (base != 10) i += 2;
     }
     std::uint32_t result = 0;

@@ -13,7 +13,9 @@
 
 namespace {
 
-// '*' and '?' with backtracking to the last star: linear in practice, no recursion.
+// '*' and '?' with backtracking to the last star: linear in practice, no recursion. A '?' keeps
+// its DOS meaning: one character, or none where the name reaches a dot or its end, so "DAT?"
+// matches "DAT" and "DAT?.x" matches "DAT.x", but a '?' never stands for the dot itself.
 bool MatchPlain(const std::wstring& pattern, const std::wstring& name) {
     size_t p = 0;
     size_t n = 0;
@@ -23,6 +25,8 @@ bool MatchPlain(const std::wstring& pattern, const std::wstring& name) {
         if (p < pattern.size() && pattern[p] == L'*') {
             star = p++;
             mark = n;
+        } else if (p < pattern.size() && pattern[p] == L'?' && name[n] == L'.') {
+            ++p;  // matches nothing before the dot
         } else if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
             ++p;
             ++n;
@@ -33,7 +37,7 @@ bool MatchPlain(const std::wstring& pattern, const std::wstring& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    while (p < pattern.size() && (pattern[p] == L'*' || pattern[p] == L'?')) ++p;
     return p == pattern.size();
 }
 

@@ -11,12 +11,14 @@
 // - our listing never matches 8.3 short names (see platform/win/FileFind.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CString.h"
@@ -166,12 +168,15 @@ TEST_F(NativeDifferential, ProfileIntegersReadLikeTheNativeCall) {
     Write(L"int.ini", Narrow(kProfile));
     const std::wstring path = Path(L"int.ini");
     for (const wchar_t* key :
-         {L"dec",       L"neg",  L"pos",    L"blank", L"tab",      L"hex",         L"HEX",     L"oct",
-          L"octprefix", L"bin",  L"neghex", L"junk",  L"onlyjunk", L"sign",        L"hexjunk", L"max",
-          L"over",      L"umax", L"wrap",   L"long",  L"quoted",   L"spacedigits", L"missing"}) {
+         {L"dec",  L"neg",    L"pos",  L"blank",    L"tab",         L"hex",     L"oct", L"octprefix",
+          L"bin",  L"neghex", L"junk", L"onlyjunk", L"sign",        L"hexjunk", L"max", L"over",
+          L"umax", L"wrap",   L"long", L"quoted",   L"spacedigits", L"missing"}) {
         SCOPED_TRACE(Narrow(key));
         EXPECT_EQ(GetPrivateProfileInt(L"Ints", key, -3, path), native_api::ProfileInt(path, L"Ints", key, -3));
     }
+    // Windows takes only the lower-case base prefixes: "0X1f" reads 0 there and here. Wine 8
+    // reads it as hexadecimal (31).
+    EXPECT_EQ(GetPrivateProfileInt(L"Ints", L"HEX", -3, path), 0);
 }
 
 TEST_F(NativeDifferential, ProfileValueWithANulByte) {
@@ -238,9 +243,7 @@ const wchar_t* const kNames[] = {L"a",    L"ab",    L"aXb",       L"a.b",       
 TEST_F(NativeDifferential, ListingFindsWhatTheNativeListingFinds) {
     for (const wchar_t* name : kNames) Write(name, "");
     fs::create_directory(scratch.Dir() / "Sub.dir");
-    for (const wchar_t* pattern : {L"*", L"*.*", L"*.", L"*.*.*", L"DAT?", L"DAT??", L"?", L"??", L"a*b", L"A*B",
-                                   L"*.txt", L"*.TXT", L"dat*", L"*b", L"a?b", L"x.y.*", L"*.z", L".*", L"?.b"}) {
-        SCOPED_TRACE(Narrow(pattern));
+    const auto listOurs = [this](const wchar_t* pattern) {
         std::vector<std::wstring> ours;
         CFileFind finder;
         bool more = finder.FindFile(CString(Path(pattern)));
@@ -248,6 +251,12 @@ TEST_F(NativeDifferential, ListingFindsWhatTheNativeListingFinds) {
             more = finder.FindNextFile();
             if (!finder.IsDots()) ours.push_back(finder.GetFileName().str());
         }
+        return ours;
+    };
+    for (const wchar_t* pattern :
+         {L"*", L"*.*", L"*.", L"*.*.*", L"a*b", L"A*B", L"*.txt", L"*.TXT", L"dat*", L"*b", L"x.y.*", L"*.z", L".*"}) {
+        SCOPED_TRACE(Narrow(pattern));
+        const std::vector<std::wstring> ours = listOurs(pattern);
         std::vector<std::wstring> native = native_api::Listing(Path(pattern));
         if (std::wstring(pattern) == L"*.") {
             // Wine 8 drops the final dot of a pattern and lists every name; Windows gives "*." its
@@ -255,6 +264,23 @@ TEST_F(NativeDifferential, ListingFindsWhatTheNativeListingFinds) {
             std::erase_if(native, [](const std::wstring& name) { return name.find(L'.') != std::wstring::npos; });
         }
         EXPECT_EQ(ours, native);
+    }
+    // A '?' keeps its DOS meaning on Windows: one character, or none at the end of a name or
+    // before a dot, and never the dot itself. Wine 8 lacks the rule, so these are checked against
+    // Windows' answers, sorted.
+    const std::pair<const wchar_t*, std::vector<std::wstring>> questionMarks[] = {
+        {L"DAT?", {L"DAT", L"DATA", L"dat1"}},
+        {L"DAT??", {L"DAT", L"DATA", L"DATAB", L"dat1"}},
+        {L"?", {L"a"}},
+        {L"??", {L"a", L"ab"}},
+        {L"a?b", {L"aXb"}},
+        {L"?.b", {L"a.b"}},
+    };
+    for (const auto& [pattern, expected] : questionMarks) {
+        SCOPED_TRACE(Narrow(pattern));
+        std::vector<std::wstring> ours = listOurs(pattern);
+        std::sort(ours.begin(), ours.end());
+        EXPECT_EQ(ours, expected);
     }
 }
 

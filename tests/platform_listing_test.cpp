@@ -115,15 +115,19 @@ TEST(Wildcard, WindowsPatternMeanings) {
         bool matches;
     };
     const Case cases[] = {
-        {L"*.*", L"DATA4706", true},      {L"*.*", L"a.b.c", true},        {L"*.*", L".", true},
-        {L"*$.*", L"DATB4706$", true},    {L"*$.*", L"a$.txt", true},      {L"*$.*", L"x.y$", true},
-        {L"*$.*", L"DATA1", false},       {L"*$.*", L"a$b", false},        {L"*$.*", L"DATB4706", false},
-        {L"*.txt", L"README.TXT", true},  {L"*.txt", L"a.txt.bak", false}, {L"DATA????", L"data4706", true},
-        {L"DATA????", L"DATA470", false}, {L"a*b*c", L"aXXbYYc", true},    {L"a*b*c", L"aXXbYY", false},
-        {L"abc.*", L"abc", true},         {L"abc.*", L"abcd", false},      {L"*", L"anything", true},
-        {L"*.", L"noext", true},          {L"*.", L"a.b", false},          {L"x.y.", L"x.y", true},
-        {L"x.y.", L"x.y.z", false},       {L"*.*.*", L"noext", true},      {L"*.*.*", L"a.b", true},
-        {L"中*", L"中文.txt", true},      {L"É*.INI", L"été.ini", true},   {L"**a", L"bba", true},
+        {L"*.*", L"DATA4706", true},     {L"*.*", L"a.b.c", true},        {L"*.*", L".", true},
+        {L"*$.*", L"DATB4706$", true},   {L"*$.*", L"a$.txt", true},      {L"*$.*", L"x.y$", true},
+        {L"*$.*", L"DATA1", false},      {L"*$.*", L"a$b", false},        {L"*$.*", L"DATB4706", false},
+        {L"*.txt", L"README.TXT", true}, {L"*.txt", L"a.txt.bak", false}, {L"DATA????", L"data4706", true},
+        {L"DATA????", L"DATA470", true}, {L"a*b*c", L"aXXbYYc", true},    {L"a*b*c", L"aXXbYY", false},
+        {L"abc.*", L"abc", true},        {L"abc.*", L"abcd", false},      {L"*", L"anything", true},
+        {L"*.", L"noext", true},         {L"*.", L"a.b", false},          {L"x.y.", L"x.y", true},
+        {L"x.y.", L"x.y.z", false},      {L"*.*.*", L"noext", true},      {L"*.*.*", L"a.b", true},
+        {L"DAT?", L"DAT", true},         {L"DAT?", L"DAT1", true},        {L"DAT?", L"DAT12", false},
+        {L"DAT?.x", L"DAT.x", true},     {L"DAT?.x", L"DAT1.x", true},    {L"DAT??", L"DAT", true},
+        {L"DAT??", L"DAT12", true},      {L"DAT??", L"DAT.x", false},     {L"a?b", L"a.b", false},
+        {L"K*", L"\u212Aelvin", false},  {L"\u212A*", L"kelvin", false},  {L"k*", L"KELVIN", true},
+        {L"中*", L"中文.txt", true},     {L"É*.INI", L"été.ini", true},   {L"**a", L"bba", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches)

@@ -91,6 +91,25 @@ TEST(ProfileText, LookupIsCaseInsensitiveAndTheFirstMatchWins) {
     }
 }
 
+TEST(ProfileText, NamesCompareByTheirUpperCase) {
+    // Windows compares profile names by their simple upper case: the Kelvin sign is its own upper
+    // case and does not equal 'k'; the long s and the dotless i upper-case to ASCII letters.
+    const struct {
+        const wchar_t* written;
+        const wchar_t* asked;
+        bool found;
+    } cases[] = {
+        {L"Kelvin", L"kELVIN", true},     {L"\u212Aey", L"key", false},  {L"key", L"\u212Aey", false},
+        {L"\u212Aey", L"\u212AEY", true}, {L"\u017Fize", L"SIZE", true}, {L"éTÉ", L"ÉtÉ", true},
+        {L"\u0131d", L"ID", true},
+    };
+    for (const auto& c : cases) {
+        const ProfileDocument document = ParseProfile(std::wstring(L"[S]\n") + c.written + L"=v\n");
+        std::wstring value;
+        EXPECT_EQ(FindProfileValue(document, L"s", c.asked, value), c.found) << WideToNarrow(std::wstring(c.written));
+    }
+}
+
 TEST(ProfileText, EditsTouchOnlyTheLinesConcerned) {
     // In place, keeping the key's spelling and every other byte.
     std::wstring expected = kSample;
@@ -139,7 +158,9 @@ TEST(ProfileText, IntegersParseLikeTheWindowsCall) {
         {L"-", 0},
         {L" \t9", 9},
         {L"0x10", 16},
-        {L"0X1f", 31},
+        {L"0X1f", 0},  // only the lower-case prefixes name a base
+        {L"0O17", 0},
+        {L"0B101", 0},
         {L"-0x10", -16},
         {L"0xZ", 0},
         {L"010", 10},  // a leading 0 alone stays decimal

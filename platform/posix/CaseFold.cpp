@@ -1,4 +1,4 @@
-// Locale-independent case folding through a private UTF-8 locale object (POSIX backend).
+// Locale-independent upper-case folding through a private UTF-8 locale object (POSIX backend).
 #include "platform/CaseFold.h"
 
 #include <locale.h>
@@ -19,7 +19,7 @@ locale_t FoldingLocale() {
 }  // namespace
 
 wchar_t FoldCase(wchar_t ch) {
-    if (ch < 0x80) return (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch;
+    if (ch < 0x80) return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - (L'a' - L'A')) : ch;
     const locale_t loc = FoldingLocale();
-    return loc ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(ch), loc)) : ch;
+    return loc ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), loc)) : ch;
 }

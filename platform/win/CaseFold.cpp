@@ -1,4 +1,4 @@
-// Locale-independent case folding on Windows: the invariant locale's lowercase mapping, which
+// Locale-independent case folding on Windows: the invariant locale's upper-case mapping, which
 // depends neither on the thread's nor on the user's locale. One UTF-16 unit at a time, as CString
 // holds them; the few cased letters outside the Basic Multilingual Plane compare exactly.
 #include "platform/CaseFold.h"
@@ -23,10 +23,10 @@ const std::array<wchar_t, kPlane>& FoldTable() {
         auto* folds = new std::array<wchar_t, kPlane>;
         for (unsigned ch = 0; ch < kPlane; ++ch)
             (*folds)[ch] =
-                (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch + (L'a' - L'A')) : static_cast<wchar_t>(ch);
+                (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - (L'a' - L'A')) : static_cast<wchar_t>(ch);
         for (const auto& [first, past] : {std::pair{0x80u, kFirstSurrogate}, std::pair{kPastSurrogates, kPlane}}) {
             std::wstring run(folds->begin() + first, folds->begin() + past);
-            if (native::InvariantLowerInPlace(run)) std::copy(run.begin(), run.end(), folds->begin() + first);
+            if (native::InvariantUpperInPlace(run)) std::copy(run.begin(), run.end(), folds->begin() + first);
         }
         return folds;
     }();
@@ -36,6 +36,6 @@ const std::array<wchar_t, kPlane>& FoldTable() {
 }  // namespace
 
 wchar_t FoldCase(wchar_t ch) {
-    if (ch < 0x80) return (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch;
+    if (ch < 0x80) return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - (L'a' - L'A')) : ch;
     return FoldTable()[static_cast<unsigned>(ch) % kPlane];
 }

@@ -13,15 +13,15 @@
 
 namespace native {
 
-bool InvariantLowerInPlace(std::wstring& text) {
+bool InvariantUpperInPlace(std::wstring& text) {
     if (text.empty()) return true;
     if (text.size() > static_cast<size_t>(INT_MAX)) return false;
     const int length = static_cast<int>(text.size());
-    std::wstring lower(text.size(), L'\0');
-    const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), length, lower.data(), length,
+    std::wstring upper(text.size(), L'\0');
+    const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), length, upper.data(), length,
                                   nullptr, nullptr, 0);
     if (n != length) return false;
-    text = std::move(lower);
+    text = std::move(upper);
     return true;
 }
 

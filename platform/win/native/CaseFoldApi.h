@@ -1,4 +1,4 @@
-// The system's locale-independent lowercase mapping, for platform/win/CaseFold.cpp. Only this
+// The system's locale-independent upper-case mapping, for platform/win/CaseFold.cpp. Only this
 // header's .cpp meets <windows.h>.
 #pragma once
 
@@ -6,9 +6,9 @@
 
 namespace native {
 
-// LCMapStringEx with the invariant locale and LCMAP_LOWERCASE (Unicode simple case mapping):
-// `text` lowercased unit for unit. False, with `text` unchanged, when the system could not map it
+// LCMapStringEx with the invariant locale and LCMAP_UPPERCASE (Unicode simple case mapping):
+// `text` upper-cased unit for unit. False, with `text` unchanged, when the system could not map it
 // to a text of the same length.
-bool InvariantLowerInPlace(std::wstring& text);
+bool InvariantUpperInPlace(std::wstring& text);
 
 }  // namespace native

@@ -101,6 +101,7 @@ const std::wstring kProfile =
     L"tab=\t11\r\n"
     L"hex=0x1F\r\n"
     L"HEX=0X1f\r\n"
+    L"upperhex=0X1f\r\n"
     L"oct=010\r\n"
     L"octprefix=0o17\r\n"
     L"bin=0b101\r\n"
@@ -174,9 +175,9 @@ TEST_F(NativeDifferential, ProfileIntegersReadLikeTheNativeCall) {
         SCOPED_TRACE(Narrow(key));
         EXPECT_EQ(GetPrivateProfileInt(L"Ints", key, -3, path), native_api::ProfileInt(path, L"Ints", key, -3));
     }
-    // Windows takes only the lower-case base prefixes: "0X1f" reads 0 there and here. Wine 8
-    // reads it as hexadecimal (31).
-    EXPECT_EQ(GetPrivateProfileInt(L"Ints", L"HEX", -3, path), 0);
+    // Windows takes only the lower-case base prefixes: "0X1f" reads 0.
+    EXPECT_EQ(GetPrivateProfileInt(L"Ints", L"upperhex", -3, path), 0);
+    EXPECT_EQ(native_api::ProfileInt(path, L"Ints", L"upperhex", -3), 0);
 }
 
 TEST_F(NativeDifferential, ProfileValueWithANulByte) {

@@ -93,15 +93,16 @@ TEST(ProfileText, LookupIsCaseInsensitiveAndTheFirstMatchWins) {
 
 TEST(ProfileText, NamesCompareByTheirUpperCase) {
     // Windows compares profile names by their simple upper case: the Kelvin sign is its own upper
-    // case and does not equal 'k'; the long s and the dotless i upper-case to ASCII letters.
+    // case and does not equal 'k'. The long s and the dotless i keep their own upper case there
+    // (the invariant mapping leaves them alone), so they equal no ASCII letter.
     const struct {
         const wchar_t* written;
         const wchar_t* asked;
         bool found;
     } cases[] = {
-        {L"Kelvin", L"kELVIN", true},     {L"\u212Aey", L"key", false},  {L"key", L"\u212Aey", false},
-        {L"\u212Aey", L"\u212AEY", true}, {L"\u017Fize", L"SIZE", true}, {L"éTÉ", L"ÉtÉ", true},
-        {L"\u0131d", L"ID", true},
+        {L"Kelvin", L"kELVIN", true},     {L"\u212Aey", L"key", false},   {L"key", L"\u212Aey", false},
+        {L"\u212Aey", L"\u212AEY", true}, {L"\u017Fize", L"SIZE", false}, {L"éTÉ", L"ÉtÉ", true},
+        {L"\u0131d", L"ID", false},
     };
     for (const auto& c : cases) {
         const ProfileDocument document = ParseProfile(std::wstring(L"[S]\n") + c.written + L"=v\n");

@@ -21,5 +21,9 @@ locale_t FoldingLocale() {
 wchar_t FoldCase(wchar_t ch) {
     if (ch < 0x80) return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - (L'a' - L'A')) : ch;
     const locale_t loc = FoldingLocale();
-    return loc ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), loc)) : ch;
+    if (!loc) return ch;
+    // The C library upper-cases the dotless i and the long s to ASCII letters; Windows' invariant
+    // mapping leaves them alone, and names must compare alike on both builds.
+    const wchar_t upper = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), loc));
+    return upper < 0x80 ? ch : upper;
 }

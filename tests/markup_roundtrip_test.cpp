@@ -116,6 +116,55 @@ TEST_F(MarkupFiles, NamesTextsAndAttributesSurviveSaveThenLoad) {
     EXPECT_EQ(WideToNarrow(NarrowToWide(file)), file);  // valid UTF-8 throughout
 }
 
+// Names and texts are taken per code point on both builds (a surrogate pair is one character), so
+// each writes the same file, and a file of either loads alike on the other. The written forms are
+// literal here, and the test runs on both builds.
+TEST_F(MarkupFiles, CharactersBeyondTheBmpAreWrittenAlikeOnBothBuilds) {
+    const std::wstring lone(1, static_cast<wchar_t>(0xD840));
+    const struct {
+        std::wstring name;
+        std::wstring text;
+        std::wstring line;  // as written in the file
+    } cases[] = {
+        {L"𠀀ー", L"𠀀", L"<𠀀ー>𠀀</𠀀ー>"},
+        {L"x𠀀 y", L"1", L"<_-x𠀀.20.y>1</_-x𠀀.20.y>"},
+        {L"||行情|𠀀", L"2", L"<_-.7c..7c.行情.7c.𠀀>2</_-.7c..7c.行情.7c.𠀀>"},
+        {L"\U000F0000a", L"\U000F0000", L"<_-.f0000.a>\U000F0000</_-.f0000.a>"},  // beyond the name characters
+        {L"😀", L"a 😀 b", L"<😀>a 😀 b</😀>"},
+        {lone + L"x", lone, L"<_-.d840.x>&#xd840;</_-.d840.x>"},  // a lone surrogate is escaped
+    };
+    CMarkup out;
+    ASSERT_TRUE(out.AddElem(L"ROOT"));
+    ASSERT_TRUE(out.IntoElem());
+    for (const auto& c : cases) ASSERT_TRUE(out.AddElem(c.name.c_str(), c.text.c_str()));
+    ASSERT_TRUE(out.Save(Path("astral.xml")));
+    const std::string file = ReadAll("astral.xml");
+    for (const auto& c : cases)
+        EXPECT_NE(file.find("\t" + WideToNarrow(c.line) + "\r\n"), std::string::npos) << WideToNarrow(c.line);
+
+    // What this build wrote, and what earlier Windows builds wrote: they escaped the two halves
+    // of a pair one by one, which reads as the pair's character.
+    std::string text = file.substr(0, file.rfind("</ROOT>"));
+    text +=
+        "\t<_-.d840..dc00.ー>old</_-.d840..dc00.ー>\r\n\t<_-x.d840..dc00..20.y>old</_-x.d840..dc00..20.y>\r\n</"
+        "ROOT>\r\n";
+    WriteBytes("astral.xml", text);
+    CMarkup in;
+    ASSERT_TRUE(in.Load(Path("astral.xml"))) << WideToNarrow(in.GetResult());
+    ASSERT_TRUE(in.FindElem(L"ROOT") && in.IntoElem());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToNarrow(c.line));
+        ASSERT_TRUE(in.FindElem());
+        EXPECT_EQ(in.GetTagName().str(), c.name);
+        EXPECT_EQ(in.GetData().str(), c.text);
+    }
+    for (const wchar_t* name : {L"𠀀ー", L"x𠀀 y"}) {
+        ASSERT_TRUE(in.FindElem());
+        EXPECT_EQ(in.GetTagName().str(), name);
+        EXPECT_EQ(in.GetData(), L"old");
+    }
+}
+
 TEST_F(MarkupFiles, DeepNestingSavesAndLoadsWithoutRecursion) {
     const int depth = 100000;
     CMarkup out;

@@ -1,21 +1,23 @@
 // The lenient reader of CMarkup: markup text into the element table.
 //
-// What it takes: an XML declaration, processing instructions, comments and a DOCTYPE (skipped),
-// attributes quoted with ' or " (also unquoted or without a value), the five named entities,
-// decimal and hexadecimal character references, CDATA sections, and names that are not XML names
-// (read up to a blank, '/', '>', '<', '=' or a quote). Text of an element that has child elements
-// is dropped; text of a leaf element is kept exactly, blanks and line ends included, and written
-// back as a CDATA section when it held one. An '&' that starts no known reference stands for
-// itself.
+// What it takes: an XML declaration, processing instructions, comments and a DOCTYPE (skipped,
+// the comments and instructions of its internal subset too), attributes quoted with ' or " (also
+// unquoted or without a value), the five named entities, decimal and hexadecimal character
+// references, CDATA sections, and names that are not XML names (read up to a blank, '/', '>',
+// '<', '=' or a quote). Text of an element that has child elements is dropped; text of a leaf
+// element is kept exactly, blanks and line ends included, and written back as a CDATA section
+// when it held one. An '&' that starts no known reference stands for itself.
 //
 // Raw names: the host writes element names as they are, without escaping, so a name may hold
 // blanks, quotes, '&', '<', '=' or '/' ("<||File|Save As ...>3</||File|Save As ...>"). An element
 // whose end tag repeats its start tag's whole text between '<' and '>' takes that text as its name
-// (and has no attributes). A start tag that cannot be read as a name with attributes is read the
-// same way, as a raw name up to the first '>'; such an element stands only once its end tag
-// confirms it: when the text ends or faults first, it is taken out again with everything in it.
-// A raw name ending in '/' or holding an unpaired quote reads like other markup ("<||Trade|Buy/>",
-// "<a b=\"c>"): it is that raw name when the next tag is the end tag that repeats it.
+// (and has no attributes), unless that text is a valid XML name followed by white space only:
+// "<NAME >abc</NAME >" is the element NAME, as every XML reader has it. A start tag that cannot
+// be read as a name with attributes is read the same way, as a raw name up to the first '>'; such
+// an element stands only once its end tag confirms it: when the text ends or faults first, it is
+// taken out again with everything in it. A raw name ending in '/' or holding an unpaired quote
+// reads like other markup ("<||Trade|Buy/>", "<a b=\"c>"): it is that raw name when the next tag
+// is the end tag that repeats it.
 //
 // What stops it: a '<' that starts no markup, an unterminated tag, comment, CDATA section,
 // instruction or declaration, an end tag that does not close the innermost open element, text
@@ -217,6 +219,8 @@ private:
     }
 
     // <!DOCTYPE ...> and other declarations, with a bracketed internal subset and quoted parts.
+    // Comments and processing instructions in the subset are skipped whole: a quote or bracket
+    // in them ("<!-- it's -->") is text, not a delimiter.
     bool Declaration() {
         int depth = 0;
         wchar_t quote = 0;
@@ -224,6 +228,11 @@ private:
             const wchar_t c = t_[j];
             if (quote) {
                 if (c == quote) quote = 0;
+            } else if (depth > 0 && (t_.substr(j, 4) == L"<!--" || t_.substr(j, 2) == L"<?")) {
+                const bool comment = t_[j + 1] == L'!';
+                const size_t end = t_.find(comment ? L"-->" : L"?>", j + (comment ? 4 : 2));
+                if (end == std::wstring_view::npos) break;
+                j = end + (comment ? 2 : 1);
             } else if (c == L'"' || c == L'\'') {
                 quote = c;
             } else if (c == L'[') {
@@ -350,7 +359,16 @@ private:
         doc_.Link(node, parent, 0, false);
         if (!empty) {
             const std::wstring_view startText = t_.substr(i_ + 1, j - 1 - (i_ + 1));
-            open_.push_back(Open{node, startText, startText == written, false, std::wstring(), false});
+            // A valid name followed by white space only is an ordinary start tag ("<NAME >" is
+            // "NAME", as for any XML reader); other names followed by blanks may be raw names
+            // that the end tag repeats whole ("<a& >1</a& >").
+            bool plainName = startText == written;
+            if (!plainName && IsXmlName(written)) {
+                size_t k = written.size();
+                while (k < startText.size() && IsBlank(startText[k])) ++k;
+                plainName = k == startText.size();
+            }
+            open_.push_back(Open{node, startText, plainName, false, std::wstring(), false});
         }
         i_ = j;
         return true;

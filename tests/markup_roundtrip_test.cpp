@@ -232,6 +232,38 @@ TEST_F(MarkupFiles, FilesOfOtherToolsLoad) {
     EXPECT_EQ(again.GetDoc(), xml.GetDoc());
 }
 
+// Documents of the standard kind, each read into the tree that an XML package (expat) reads.
+TEST(MarkupStandard, DocumentsReadAsAnXmlPackageReadsThem) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* tree;
+    } cases[] = {
+        // White space before the '>' of a start tag (and of its end tag) is no part of the name.
+        {L"<r><NAME >abc</NAME ></r>", L"r(NAME=abc)"},
+        {L"<ROOT\n>x</ROOT\n>", L"ROOT=x"},
+        {L"<MonitorConfig >\r\n<OperationMapping\t>\r\n<MenuCommand\r\n><type >1</type\t></MenuCommand\r\n>"
+         L"</OperationMapping >\r\n</MonitorConfig >",
+         L"MonitorConfig(OperationMapping(MenuCommand(type=1)))"},
+        {L"<a b=\"1\" ><c\n/><d\t>2</d ></a\n>", L"a(c,d=2)"},
+        // A host would write the name "trailing " the same way: the standard reading wins.
+        {L"<trailing >1</trailing >", L"trailing=1"},
+        {L"<r><_-x >6</_-x ></r>", L"r(_-x=6)"},
+        // Comments and instructions in a DOCTYPE's internal subset may hold quotes, '>' and ']'.
+        {L"<!DOCTYPE r [ <!-- it's --> ]><r>1</r>", L"r=1"},
+        {L"<!DOCTYPE r [\n  <?pi don't?>\n  <!ELEMENT r (#PCDATA)>\n]>\n<r>2</r>", L"r=2"},
+        {L"<!DOCTYPE r [ <!-- ]> \" --> <!ENTITY e \"it's ]>\"> <?pi ]>'?> ]><r>3</r>", L"r=3"},
+        {L"<!DOCTYPE r SYSTEM \"r.dtd\" [ <!-- a ' quote --> ]>\n<r><s>4</s></r>", L"r(s=4)"},
+        {L"<?pi don't?><r>5</r>", L"r=5"},
+        {L"<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ATTLIST r a CDATA \"it's\">]><!-- c's --><r>6</r>", L"r=6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToNarrow(std::wstring(c.text)));
+        CMarkup xml;
+        EXPECT_TRUE(xml.SetDoc(c.text)) << WideToNarrow(xml.GetResult());
+        EXPECT_EQ(Dump(xml), c.tree);
+    }
+}
+
 TEST_F(MarkupFiles, EncodingsByByteOrderMarkOrDeclaration) {
     auto utf16 = [](const std::u16string& text, bool bigEndian) {
         std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -337,7 +369,8 @@ TEST_F(MarkupFiles, NamesWrittenWithoutEscapingLoadAsWritten) {
         L"x='1'",
         L"a=b",
         L"||交易|买入/卖出",
-        L"trailing ",
+        L"||File|Exit ",
+        L"a& ",
         L" leading",
         L"<",
         L"a /b",

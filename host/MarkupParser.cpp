@@ -17,12 +17,14 @@
 // an element stands only once its end tag confirms it: when the text ends or faults first, it is
 // taken out again with everything in it. A raw name ending in '/' or holding an unpaired quote
 // reads like other markup ("<||Trade|Buy/>", "<a b=\"c>"): it is that raw name when the next tag
-// is the end tag that repeats it.
+// is the end tag that repeats it. The host writes a nameless item as "<>2</>": no element may be
+// nameless, so such an element is read to its "</>" and taken out with its content, the document
+// reads on, and the outcome reports the first one as a fault (the document is not whole).
 //
 // What stops it: a '<' that starts no markup, an unterminated tag, comment, CDATA section,
 // instruction or declaration, an end tag that does not close the innermost open element, text
 // outside the root, and the end of the text while elements are open. Everything read before the
-// fault stays in the table, except an unconfirmed raw-named element.
+// fault stays in the table, except an unconfirmed raw-named or nameless element.
 #include <cstdint>
 
 #include "host/MarkupDocument.h"
@@ -119,7 +121,7 @@ public:
             if (!ok) return fault_;
         }
         if (!open_.empty()) return Fail(t_.size(), "element not closed at the end of the text");
-        return ParseOutcome();
+        return skipped_;
     }
 
 private:
@@ -129,7 +131,8 @@ private:
         std::wstring_view startText;  // everything between its start tag's '<' and '>'
         bool plainName;               // the start tag holds the name alone
         bool rawOnly;                 // read as a raw name only: stands once its end tag is read
-        std::wstring parentData;      // for rawOnly: the parent's text, which linking it dropped
+        bool nameless;                // "<>": read to its end tag "</>", then taken out
+        std::wstring parentData;      // for rawOnly and nameless: the parent's text, which linking it dropped
         bool parentCdata;
     };
 
@@ -139,6 +142,7 @@ private:
     size_t i_ = 0;
     std::vector<Open> open_;
     ParseOutcome fault_;
+    ParseOutcome skipped_;  // the first nameless element, when the text holds one
 
     int Current() const { return open_.empty() ? 0 : open_.back().node; }
     bool StartsWith(std::wstring_view s) const { return t_.substr(i_, s.size()) == s; }
@@ -148,20 +152,25 @@ private:
         DropUnconfirmed();
         return fault_;
     }
-    // Takes the outermost unconfirmed raw-named element out again, with everything in it, and
-    // gives its parent back the text it had.
+    // Takes the outermost unconfirmed raw-named or nameless element out again, with everything
+    // in it.
     void DropUnconfirmed() {
         for (Open& open : open_) {
-            if (!open.rawOnly) continue;
-            const int parent = doc_.at(open.node).parent;
-            doc_.Erase(open.node);
-            if (doc_.at(parent).first == 0) {
-                doc_.at(parent).data = std::move(open.parentData);
-                doc_.at(parent).cdata = open.parentCdata;
-            }
+            if (!open.rawOnly && !open.nameless) continue;
+            TakeOut(open);
             break;
         }
         open_.clear();
+    }
+    // Erases the element of `open` with its content and gives its parent back the text it had
+    // when the element was its only child.
+    void TakeOut(Open& open) {
+        const int parent = doc_.at(open.node).parent;
+        doc_.Erase(open.node);
+        if (doc_.at(parent).first == 0) {
+            doc_.at(parent).data = std::move(open.parentData);
+            doc_.at(parent).cdata = open.parentCdata;
+        }
     }
     bool Fault(size_t at, const char* reason) {
         Fail(at, reason);
@@ -215,6 +224,7 @@ private:
         }
         if (StartsWith(L"<!")) return Declaration();
         if (StartsWith(L"</")) return EndTag();
+        if (StartsWith(L"<>")) return NamelessStartTag();
         return StartTag() || RawStartTag();
     }
 
@@ -263,9 +273,15 @@ private:
         const size_t close = t_.find(L'>', i_ + 2);
         if (close == std::wstring_view::npos) return Fault(i_, "malformed end tag");
         const std::wstring_view written = t_.substr(i_ + 2, close - i_ - 2);
-        if (written.empty()) return Fault(i_, "malformed end tag");
-        if (open_.empty()) return Fault(i_, "end tag without a start tag");
+        if (open_.empty()) return Fault(i_, written.empty() ? "malformed end tag" : "end tag without a start tag");
         Open& open = open_.back();
+        if (open.nameless || written.empty()) {
+            if (!open.nameless || !written.empty()) return Fault(i_, "end tag does not match");
+            TakeOut(open);
+            open_.pop_back();
+            i_ = close + 1;
+            return true;
+        }
         Element& e = doc_.at(open.node);
         if (written == open.startText && !open.plainName) {
             e.name = std::wstring(written);
@@ -284,6 +300,21 @@ private:
         return true;
     }
 
+    // "<>": an element without a name, as a writer of names "as formed" writes a nameless item
+    // ("<>2</>"). No element may be nameless, so it is read up to its end tag "</>" and taken
+    // out with its content; the rest of the document reads on, and the outcome names the first
+    // one skipped.
+    bool NamelessStartTag() {
+        if (skipped_.ok) skipped_ = ParseOutcome{false, i_, "element without a name skipped"};
+        const int parent = Current();
+        Open open{0, std::wstring_view(), false, false, true, std::move(doc_.at(parent).data), doc_.at(parent).cdata};
+        open.node = doc_.Create(std::wstring());
+        doc_.Link(open.node, parent, 0, false);
+        open_.push_back(std::move(open));
+        i_ += 2;
+        return true;
+    }
+
     // A start tag read as one raw name: everything up to the next '>'.
     bool RawStartTag() {
         const size_t close = t_.find(L'>', i_ + 1);
@@ -291,7 +322,7 @@ private:
         const std::wstring_view written = t_.substr(i_ + 1, close - i_ - 1);
         if (written.empty()) return Fault(i_, "'<' starts no markup");
         const int parent = Current();
-        Open open{0, written, false, true, std::move(doc_.at(parent).data), doc_.at(parent).cdata};
+        Open open{0, written, false, true, false, std::move(doc_.at(parent).data), doc_.at(parent).cdata};
         open.node = doc_.Create(std::wstring(written));
         doc_.Link(open.node, parent, 0, false);
         open_.push_back(std::move(open));
@@ -368,7 +399,7 @@ private:
                 while (k < startText.size() && IsBlank(startText[k])) ++k;
                 plainName = k == startText.size();
             }
-            open_.push_back(Open{node, startText, plainName, false, std::wstring(), false});
+            open_.push_back(Open{node, startText, plainName, false, false, std::wstring(), false});
         }
         i_ = j;
         return true;

@@ -331,6 +331,10 @@ TEST(MarkupDamaged, DocumentsLoadAsFarAsTheyAreWellFormed) {
         {L"<ROOT><A>x<say \"hi\"><B>1</B>", L"ROOT(A=x)"},
         {L"<ROOT><A>1</A><a<b>2</a<c></ROOT>", L"ROOT(A=1)"},
         {L"<ROOT><Level2 深度行情>5</Level2 深度></ROOT>", L"ROOT(Level2=5)"},
+        // A nameless element that its end tag "</>" never closes is taken out too.
+        {L"<ROOT><A>1</A><>2", L"ROOT(A=1)"},
+        {L"<ROOT><A>1</A><><B>2</B></ROOT>", L"ROOT(A=1)"},
+        {L"<ROOT><A>1</A></></ROOT>", L"ROOT(A=1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(WideToNarrow(std::wstring(c.text)));
@@ -416,6 +420,33 @@ TEST_F(MarkupFiles, NamesWrittenWithoutEscapingLoadAsWritten) {
     EXPECT_EQ(attributes.GetAttrib(L"NAME"), L"x");
     ASSERT_TRUE(attributes.FindChildElem(L"MENU"));
     EXPECT_EQ(attributes.GetChildAttrib(L"NAME"), L"y");
+}
+
+// A writer of names "as formed" writes a nameless item as "<>2</>". Such an element is skipped with
+// its content and everything after it loads; Load still fails, as the document is not whole.
+TEST_F(MarkupFiles, NamelessElementsAreSkippedAndTheRestLoads) {
+    const struct {
+        const char* text;
+        const wchar_t* tree;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MonitorConfig>\r\n<OperationMapping>\r\n<MenuCommand>\r\n"
+         "<value1>\r\n<A>1</A>\r\n<>2</>\r\n<B>3</B>\r\n</value1>\r\n</MenuCommand>\r\n"
+         "<Dialog><value1><C>4</C></value1></Dialog>\r\n</OperationMapping>\r\n"
+         "<RequestMapping><Req1001>quote</Req1001></RequestMapping>\r\n</MonitorConfig>\r\n",
+         L"MonitorConfig(OperationMapping(MenuCommand(value1(A=1,B=3)),Dialog(value1(C=4))),"
+         L"RequestMapping(Req1001=quote))"},
+        {"<r><>1</></r>", L"r"},
+        {"<r><><a>1</a><>2</></><b>3</b></r>", L"r(b=3)"},
+        {"<><a/></>\n<r>1</r>", L"r=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteBytes("nameless.xml", c.text);
+        CMarkup xml;
+        EXPECT_FALSE(xml.Load(Path("nameless.xml")));
+        EXPECT_NE(xml.GetResult().Find(L"without a name"), -1) << WideToNarrow(xml.GetResult());
+        EXPECT_EQ(Dump(xml), c.tree);
+    }
 }
 
 TEST_F(MarkupFiles, MissingFileGivesAnEmptyDocument) {

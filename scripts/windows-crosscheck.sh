@@ -60,7 +60,9 @@ for platform in windows linux; do
   # Line ends aside: each platform's text output ends its lines its own way.
   tr -d '\r' < "$work/$platform.by-windows" > "$work/$platform.by-windows.lf"
   tr -d '\r' < "$work/$platform.by-linux" > "$work/$platform.by-linux.lf"
-  if ! diff -u "$work/$platform.by-linux.lf" "$work/$platform.by-windows.lf" > "$work/$platform.diff"; then
+  if diff -u "$work/$platform.by-linux.lf" "$work/$platform.by-windows.lf" > "$work/$platform.diff"; then
+    echo "windows-crosscheck: $platform host: $(grep -c '' "$work/$platform.by-linux") lines decoded alike on both platforms"
+  else
     echo "windows-crosscheck: the decoders read the $platform host's files differently:"
     head -60 "$work/$platform.diff"
     status=1
@@ -73,6 +75,5 @@ for platform in windows linux; do
   done
   records=$(grep -c '^== .*: operation log' "$work/$platform.by-linux" || true)
   [ "$records" -gt 0 ] || { echo "windows-crosscheck: no operation log in the $platform host"; status=1; }
-  echo "windows-crosscheck: $platform host: $(grep -c '' "$work/$platform.by-linux") lines decoded alike on both platforms"
 done
 exit $status

@@ -15,6 +15,7 @@
 
 #include "fuzz/FuzzScratch.h"
 #include "fuzz/MonitorAccess.h"
+#include "host/Markup.h"
 #include "platform/System.h"
 #include "platform/TextConv.h"
 #include "shell/MonitorControl.h"
@@ -31,14 +32,23 @@ const std::filesystem::path& ConfigPath() {
     return path;
 }
 
+// Whether CMarkup writes `name` as it is: a valid XML name.
+bool WrittenAsIs(const std::wstring& name) {
+    CMarkup xml;
+    return xml.AddElem(name.c_str()) && xml.GetDoc().str() == L"<" + name + L"/>\r\n";
+}
+
 // A name that a file in the host's style holds unambiguously: not empty, on one line, without
-// '>' (which ends the tag), not starting like other markup ('/', '!', '?') or with a blank, and not
-// in the escaped form of this library's own writer ("_-..."), which the loader decodes.
+// '>' (which ends the tag), not starting like other markup ('/', '!', '?') or with a blank, not
+// in the escaped form of this library's own writer ("_-..."), which the loader decodes, and not a
+// valid XML name followed by blanks, which reads as that name alone as every XML reader has it.
 bool Holdable(const std::wstring& name) {
     if (name.empty() || name.find_first_of(L">\r\n") != std::wstring::npos) return false;
     const wchar_t first = name[0];
     if (first == L'/' || first == L'!' || first == L'?' || first == L' ' || first == L'\t') return false;
-    return name.compare(0, 2, L"_-") != 0;
+    if (name.compare(0, 2, L"_-") == 0) return false;
+    const size_t end = name.find_last_not_of(L" \t");
+    return end + 1 == name.size() || !WrittenAsIs(name.substr(0, end + 1));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 // byte-order mark and legacy encodings named by the XML declaration (GBK, GB2312, ...) are read,
 // and a truncated or garbled document loads as far as it is well formed: Load and SetDoc then
 // return false and GetResult() says where the fault is, so that a caller that would save the
-// document again can leave the file alone instead of dropping what could not be read.
+// document again can leave the file alone instead of dropping what could not be read. An element
+// without a name ("<>2</>") is skipped with its content and the rest loads; Load and SetDoc
+// return false for it too, as the document is not whole.
 //
 // Saved files are UTF-8 with an XML declaration, one element per line, indented with tabs, lines
 // ended with CR LF; GetDoc() is the same text without the declaration. A leaf element's text is
@@ -27,7 +29,9 @@
 // "Open File" as "_-Open.20.File"); valid names beginning with "_-" are escaped too. A name read
 // from a file is decoded only when it is exactly such an escaped form, so names written by other
 // tools read as themselves. Names that other writers put down without escaping (blanks, quotes,
-// '&', '<' and so on between '<' and '>') read as written when the end tag repeats them.
+// '&', '<' and so on between '<' and '>') read as written when the end tag repeats them, except
+// that white space after a valid XML name ends it ("<NAME >" is NAME). Names and texts are taken
+// per code point on both builds: a character beyond U+FFFF is written alike by each.
 //
 // Not thread-safe: one object is used by one thread at a time.
 #pragma once

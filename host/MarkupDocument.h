@@ -86,6 +86,8 @@ void AppendEscaped(std::wstring& out, std::wstring_view text, bool attribute);
 
 // The form in which a name is written, and the name that a written form stands for.
 void AppendName(std::wstring& out, std::wstring_view name);
+// Whether `name` is a valid XML name (and so may be written as it is).
+bool IsXmlName(std::wstring_view name);
 std::wstring DecodeName(std::wstring_view written);
 
 // The character set named by the XML declaration at the start of `bytes` (empty when there is

@@ -1,26 +1,30 @@
 // The lenient reader of CMarkup: markup text into the element table.
 //
-// What it takes: an XML declaration, processing instructions, comments and a DOCTYPE (skipped),
-// attributes quoted with ' or " (also unquoted or without a value), the five named entities,
-// decimal and hexadecimal character references, CDATA sections, and names that are not XML names
-// (read up to a blank, '/', '>', '<', '=' or a quote). Text of an element that has child elements
-// is dropped; text of a leaf element is kept exactly, blanks and line ends included, and written
-// back as a CDATA section when it held one. An '&' that starts no known reference stands for
-// itself.
+// What it takes: an XML declaration, processing instructions, comments and a DOCTYPE (skipped,
+// the comments and instructions of its internal subset too), attributes quoted with ' or " (also
+// unquoted or without a value), the five named entities, decimal and hexadecimal character
+// references, CDATA sections, and names that are not XML names (read up to a blank, '/', '>',
+// '<', '=' or a quote). Text of an element that has child elements is dropped; text of a leaf
+// element is kept exactly, blanks and line ends included, and written back as a CDATA section
+// when it held one. An '&' that starts no known reference stands for itself.
 //
 // Raw names: the host writes element names as they are, without escaping, so a name may hold
 // blanks, quotes, '&', '<', '=' or '/' ("<||File|Save As ...>3</||File|Save As ...>"). An element
 // whose end tag repeats its start tag's whole text between '<' and '>' takes that text as its name
-// (and has no attributes). A start tag that cannot be read as a name with attributes is read the
-// same way, as a raw name up to the first '>'; such an element stands only once its end tag
-// confirms it: when the text ends or faults first, it is taken out again with everything in it.
-// A raw name ending in '/' or holding an unpaired quote reads like other markup ("<||Trade|Buy/>",
-// "<a b=\"c>"): it is that raw name when the next tag is the end tag that repeats it.
+// (and has no attributes), unless that text is a valid XML name followed by white space only:
+// "<NAME >abc</NAME >" is the element NAME, as every XML reader has it. A start tag that cannot
+// be read as a name with attributes is read the same way, as a raw name up to the first '>'; such
+// an element stands only once its end tag confirms it: when the text ends or faults first, it is
+// taken out again with everything in it. A raw name ending in '/' or holding an unpaired quote
+// reads like other markup ("<||Trade|Buy/>", "<a b=\"c>"): it is that raw name when the next tag
+// is the end tag that repeats it. The host writes a nameless item as "<>2</>": no element may be
+// nameless, so such an element is read to its "</>" and taken out with its content, the document
+// reads on, and the outcome reports the first one as a fault (the document is not whole).
 //
 // What stops it: a '<' that starts no markup, an unterminated tag, comment, CDATA section,
 // instruction or declaration, an end tag that does not close the innermost open element, text
 // outside the root, and the end of the text while elements are open. Everything read before the
-// fault stays in the table, except an unconfirmed raw-named element.
+// fault stays in the table, except an unconfirmed raw-named or nameless element.
 #include <cstdint>
 
 #include "host/MarkupDocument.h"
@@ -117,7 +121,7 @@ public:
             if (!ok) return fault_;
         }
         if (!open_.empty()) return Fail(t_.size(), "element not closed at the end of the text");
-        return ParseOutcome();
+        return skipped_;
     }
 
 private:
@@ -127,7 +131,8 @@ private:
         std::wstring_view startText;  // everything between its start tag's '<' and '>'
         bool plainName;               // the start tag holds the name alone
         bool rawOnly;                 // read as a raw name only: stands once its end tag is read
-        std::wstring parentData;      // for rawOnly: the parent's text, which linking it dropped
+        bool nameless;                // "<>": read to its end tag "</>", then taken out
+        std::wstring parentData;      // for rawOnly and nameless: the parent's text, which linking it dropped
         bool parentCdata;
     };
 
@@ -137,6 +142,7 @@ private:
     size_t i_ = 0;
     std::vector<Open> open_;
     ParseOutcome fault_;
+    ParseOutcome skipped_;  // the first nameless element, when the text holds one
 
     int Current() const { return open_.empty() ? 0 : open_.back().node; }
     bool StartsWith(std::wstring_view s) const { return t_.substr(i_, s.size()) == s; }
@@ -146,20 +152,25 @@ private:
         DropUnconfirmed();
         return fault_;
     }
-    // Takes the outermost unconfirmed raw-named element out again, with everything in it, and
-    // gives its parent back the text it had.
+    // Takes the outermost unconfirmed raw-named or nameless element out again, with everything
+    // in it.
     void DropUnconfirmed() {
         for (Open& open : open_) {
-            if (!open.rawOnly) continue;
-            const int parent = doc_.at(open.node).parent;
-            doc_.Erase(open.node);
-            if (doc_.at(parent).first == 0) {
-                doc_.at(parent).data = std::move(open.parentData);
-                doc_.at(parent).cdata = open.parentCdata;
-            }
+            if (!open.rawOnly && !open.nameless) continue;
+            TakeOut(open);
             break;
         }
         open_.clear();
+    }
+    // Erases the element of `open` with its content and gives its parent back the text it had
+    // when the element was its only child.
+    void TakeOut(Open& open) {
+        const int parent = doc_.at(open.node).parent;
+        doc_.Erase(open.node);
+        if (doc_.at(parent).first == 0) {
+            doc_.at(parent).data = std::move(open.parentData);
+            doc_.at(parent).cdata = open.parentCdata;
+        }
     }
     bool Fault(size_t at, const char* reason) {
         Fail(at, reason);
@@ -213,10 +224,13 @@ private:
         }
         if (StartsWith(L"<!")) return Declaration();
         if (StartsWith(L"</")) return EndTag();
+        if (StartsWith(L"<>")) return NamelessStartTag();
         return StartTag() || RawStartTag();
     }
 
     // <!DOCTYPE ...> and other declarations, with a bracketed internal subset and quoted parts.
+    // Comments and processing instructions in the subset are skipped whole: a quote or bracket
+    // in them ("<!-- it's -->") is text, not a delimiter.
     bool Declaration() {
         int depth = 0;
         wchar_t quote = 0;
@@ -224,6 +238,11 @@ private:
             const wchar_t c = t_[j];
             if (quote) {
                 if (c == quote) quote = 0;
+            } else if (depth > 0 && (t_.substr(j, 4) == L"<!--" || t_.substr(j, 2) == L"<?")) {
+                const bool comment = t_[j + 1] == L'!';
+                const size_t end = t_.find(comment ? L"-->" : L"?>", j + (comment ? 4 : 2));
+                if (end == std::wstring_view::npos) break;
+                j = end + (comment ? 2 : 1);
             } else if (c == L'"' || c == L'\'') {
                 quote = c;
             } else if (c == L'[') {
@@ -254,9 +273,15 @@ private:
         const size_t close = t_.find(L'>', i_ + 2);
         if (close == std::wstring_view::npos) return Fault(i_, "malformed end tag");
         const std::wstring_view written = t_.substr(i_ + 2, close - i_ - 2);
-        if (written.empty()) return Fault(i_, "malformed end tag");
-        if (open_.empty()) return Fault(i_, "end tag without a start tag");
+        if (open_.empty()) return Fault(i_, written.empty() ? "malformed end tag" : "end tag without a start tag");
         Open& open = open_.back();
+        if (open.nameless || written.empty()) {
+            if (!open.nameless || !written.empty()) return Fault(i_, "end tag does not match");
+            TakeOut(open);
+            open_.pop_back();
+            i_ = close + 1;
+            return true;
+        }
         Element& e = doc_.at(open.node);
         if (written == open.startText && !open.plainName) {
             e.name = std::wstring(written);
@@ -275,6 +300,21 @@ private:
         return true;
     }
 
+    // "<>": an element without a name, as a writer of names "as formed" writes a nameless item
+    // ("<>2</>"). No element may be nameless, so it is read up to its end tag "</>" and taken
+    // out with its content; the rest of the document reads on, and the outcome names the first
+    // one skipped.
+    bool NamelessStartTag() {
+        if (skipped_.ok) skipped_ = ParseOutcome{false, i_, "element without a name skipped"};
+        const int parent = Current();
+        Open open{0, std::wstring_view(), false, false, true, std::move(doc_.at(parent).data), doc_.at(parent).cdata};
+        open.node = doc_.Create(std::wstring());
+        doc_.Link(open.node, parent, 0, false);
+        open_.push_back(std::move(open));
+        i_ += 2;
+        return true;
+    }
+
     // A start tag read as one raw name: everything up to the next '>'.
     bool RawStartTag() {
         const size_t close = t_.find(L'>', i_ + 1);
@@ -282,7 +322,7 @@ private:
         const std::wstring_view written = t_.substr(i_ + 1, close - i_ - 1);
         if (written.empty()) return Fault(i_, "'<' starts no markup");
         const int parent = Current();
-        Open open{0, written, false, true, std::move(doc_.at(parent).data), doc_.at(parent).cdata};
+        Open open{0, written, false, true, false, std::move(doc_.at(parent).data), doc_.at(parent).cdata};
         open.node = doc_.Create(std::wstring(written));
         doc_.Link(open.node, parent, 0, false);
         open_.push_back(std::move(open));
@@ -350,7 +390,16 @@ private:
         doc_.Link(node, parent, 0, false);
         if (!empty) {
             const std::wstring_view startText = t_.substr(i_ + 1, j - 1 - (i_ + 1));
-            open_.push_back(Open{node, startText, startText == written, false, std::wstring(), false});
+            // A valid name followed by white space only is an ordinary start tag ("<NAME >" is
+            // "NAME", as for any XML reader); other names followed by blanks may be raw names
+            // that the end tag repeats whole ("<a& >1</a& >").
+            bool plainName = startText == written;
+            if (!plainName && IsXmlName(written)) {
+                size_t k = written.size();
+                while (k < startText.size() && IsBlank(startText[k])) ++k;
+                plainName = k == startText.size();
+            }
+            open_.push_back(Open{node, startText, plainName, false, false, std::wstring(), false});
         }
         i_ = j;
         return true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/MarkupDocument.h"
+#include "platform/Utf16.h"
 
 namespace markup {
 namespace {
@@ -14,23 +15,18 @@ namespace {
 constexpr int kMaxIndent = 16;
 constexpr std::wstring_view kLineEnd = L"\r\n";
 
-std::uint32_t Code(wchar_t c) {
-    if constexpr (sizeof(wchar_t) == 2) return static_cast<std::uint16_t>(c);
-    return static_cast<std::uint32_t>(c);
-}
-
 // Characters that a UTF-8 file cannot carry as they are, or that a reader would change: control
-// characters (CR is folded into LF by XML readers), surrogates and non-characters. On 16-bit wchar_t
-// the surrogates are halves of pairs and are written through UTF-8 as they are.
-bool NeedsReference(std::uint32_t c, bool attribute) {
+// characters (CR is folded into LF by XML readers), lone surrogates, codes beyond Unicode and
+// non-characters. Text is taken per code point on both widths of wchar_t (NextCodePoint): a
+// surrogate pair is one character, written through UTF-8 as it is.
+bool NeedsReference(char32_t c, bool attribute) {
     if (c == '\n' || c == '\t') return attribute;  // readers turn them into blanks in attributes
     if (c < 0x20) return true;
     if (c == 0xFFFE || c == 0xFFFF) return true;
-    if constexpr (sizeof(wchar_t) == 4) return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
-    return false;
+    return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
 }
 
-void AppendReference(std::wstring& out, std::uint32_t c) {
+void AppendReference(std::wstring& out, char32_t c) {
     static constexpr wchar_t kHex[] = L"0123456789abcdef";
     out += L"&#x";
     int shift = 28;
@@ -44,8 +40,8 @@ void Indent(std::wstring& out, int depth) {
 }
 
 bool FitsCdata(std::wstring_view text) {
-    for (const wchar_t c : text)
-        if (NeedsReference(Code(c), false)) return false;
+    for (size_t i = 0; i < text.size();)
+        if (NeedsReference(NextCodePoint(text, i), false)) return false;
     return true;
 }
 
@@ -87,28 +83,30 @@ void AppendCloseTag(std::wstring& out, const Element& e) {
 }  // namespace
 
 void AppendEscaped(std::wstring& out, std::wstring_view text, bool attribute) {
-    for (const wchar_t ch : text) {
-        switch (ch) {
-            case L'&':
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const char32_t c = NextCodePoint(text, i);
+        switch (c) {
+            case '&':
                 out += L"&amp;";
                 break;
-            case L'<':
+            case '<':
                 out += L"&lt;";
                 break;
-            case L'>':
+            case '>':
                 out += L"&gt;";
                 break;
-            case L'"':
+            case '"':
                 out += L"&quot;";
                 break;
-            case L'\'':
+            case '\'':
                 out += L"&apos;";
                 break;
             default:
-                if (NeedsReference(Code(ch), attribute))
-                    AppendReference(out, Code(ch));
+                if (NeedsReference(c, attribute))
+                    AppendReference(out, c);
                 else
-                    out += ch;
+                    out.append(text.substr(at, i - at));
         }
     }
 }

@@ -33,6 +33,21 @@ void AppendCodePoint(std::wstring& out, char32_t cp) {
     out += static_cast<wchar_t>(cp);
 }
 
+char32_t NextCodePoint(std::wstring_view text, size_t& i) {
+    const char32_t unit = static_cast<char32_t>(text[i++]);
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size()) {
+            const char32_t low = static_cast<char16_t>(text[i]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                ++i;
+                return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            }
+        }
+        return static_cast<char16_t>(unit);
+    }
+    return unit;
+}
+
 std::wstring Utf16BytesToWide(const char* data, size_t size, bool bigEndian) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const size_t units = size / 2;

@@ -116,6 +116,55 @@ TEST_F(MarkupFiles, NamesTextsAndAttributesSurviveSaveThenLoad) {
     EXPECT_EQ(WideToNarrow(NarrowToWide(file)), file);  // valid UTF-8 throughout
 }
 
+// Names and texts are taken per code point on both builds (a surrogate pair is one character), so
+// each writes the same file, and a file of either loads alike on the other. The written forms are
+// literal here, and the test runs on both builds.
+TEST_F(MarkupFiles, CharactersBeyondTheBmpAreWrittenAlikeOnBothBuilds) {
+    const std::wstring lone(1, static_cast<wchar_t>(0xD840));
+    const struct {
+        std::wstring name;
+        std::wstring text;
+        std::wstring line;  // as written in the file
+    } cases[] = {
+        {L"𠀀ー", L"𠀀", L"<𠀀ー>𠀀</𠀀ー>"},
+        {L"x𠀀 y", L"1", L"<_-x𠀀.20.y>1</_-x𠀀.20.y>"},
+        {L"||行情|𠀀", L"2", L"<_-.7c..7c.行情.7c.𠀀>2</_-.7c..7c.行情.7c.𠀀>"},
+        {L"\U000F0000a", L"\U000F0000", L"<_-.f0000.a>\U000F0000</_-.f0000.a>"},  // beyond the name characters
+        {L"😀", L"a 😀 b", L"<😀>a 😀 b</😀>"},
+        {lone + L"x", lone, L"<_-.d840.x>&#xd840;</_-.d840.x>"},  // a lone surrogate is escaped
+    };
+    CMarkup out;
+    ASSERT_TRUE(out.AddElem(L"ROOT"));
+    ASSERT_TRUE(out.IntoElem());
+    for (const auto& c : cases) ASSERT_TRUE(out.AddElem(c.name.c_str(), c.text.c_str()));
+    ASSERT_TRUE(out.Save(Path("astral.xml")));
+    const std::string file = ReadAll("astral.xml");
+    for (const auto& c : cases)
+        EXPECT_NE(file.find("\t" + WideToNarrow(c.line) + "\r\n"), std::string::npos) << WideToNarrow(c.line);
+
+    // What this build wrote, and what earlier Windows builds wrote: they escaped the two halves
+    // of a pair one by one, which reads as the pair's character.
+    std::string text = file.substr(0, file.rfind("</ROOT>"));
+    text +=
+        "\t<_-.d840..dc00.ー>old</_-.d840..dc00.ー>\r\n\t<_-x.d840..dc00..20.y>old</_-x.d840..dc00..20.y>\r\n</"
+        "ROOT>\r\n";
+    WriteBytes("astral.xml", text);
+    CMarkup in;
+    ASSERT_TRUE(in.Load(Path("astral.xml"))) << WideToNarrow(in.GetResult());
+    ASSERT_TRUE(in.FindElem(L"ROOT") && in.IntoElem());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToNarrow(c.line));
+        ASSERT_TRUE(in.FindElem());
+        EXPECT_EQ(in.GetTagName().str(), c.name);
+        EXPECT_EQ(in.GetData().str(), c.text);
+    }
+    for (const wchar_t* name : {L"𠀀ー", L"x𠀀 y"}) {
+        ASSERT_TRUE(in.FindElem());
+        EXPECT_EQ(in.GetTagName().str(), name);
+        EXPECT_EQ(in.GetData(), L"old");
+    }
+}
+
 TEST_F(MarkupFiles, DeepNestingSavesAndLoadsWithoutRecursion) {
     const int depth = 100000;
     CMarkup out;
@@ -181,6 +230,38 @@ TEST_F(MarkupFiles, FilesOfOtherToolsLoad) {
     CMarkup again;
     ASSERT_TRUE(again.Load(Path("resaved.xml")));
     EXPECT_EQ(again.GetDoc(), xml.GetDoc());
+}
+
+// Documents of the standard kind, each read into the tree that an XML package (expat) reads.
+TEST(MarkupStandard, DocumentsReadAsAnXmlPackageReadsThem) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* tree;
+    } cases[] = {
+        // White space before the '>' of a start tag (and of its end tag) is no part of the name.
+        {L"<r><NAME >abc</NAME ></r>", L"r(NAME=abc)"},
+        {L"<ROOT\n>x</ROOT\n>", L"ROOT=x"},
+        {L"<MonitorConfig >\r\n<OperationMapping\t>\r\n<MenuCommand\r\n><type >1</type\t></MenuCommand\r\n>"
+         L"</OperationMapping >\r\n</MonitorConfig >",
+         L"MonitorConfig(OperationMapping(MenuCommand(type=1)))"},
+        {L"<a b=\"1\" ><c\n/><d\t>2</d ></a\n>", L"a(c,d=2)"},
+        // A host would write the name "trailing " the same way: the standard reading wins.
+        {L"<trailing >1</trailing >", L"trailing=1"},
+        {L"<r><_-x >6</_-x ></r>", L"r(_-x=6)"},
+        // Comments and instructions in a DOCTYPE's internal subset may hold quotes, '>' and ']'.
+        {L"<!DOCTYPE r [ <!-- it's --> ]><r>1</r>", L"r=1"},
+        {L"<!DOCTYPE r [\n  <?pi don't?>\n  <!ELEMENT r (#PCDATA)>\n]>\n<r>2</r>", L"r=2"},
+        {L"<!DOCTYPE r [ <!-- ]> \" --> <!ENTITY e \"it's ]>\"> <?pi ]>'?> ]><r>3</r>", L"r=3"},
+        {L"<!DOCTYPE r SYSTEM \"r.dtd\" [ <!-- a ' quote --> ]>\n<r><s>4</s></r>", L"r(s=4)"},
+        {L"<?pi don't?><r>5</r>", L"r=5"},
+        {L"<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ATTLIST r a CDATA \"it's\">]><!-- c's --><r>6</r>", L"r=6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToNarrow(std::wstring(c.text)));
+        CMarkup xml;
+        EXPECT_TRUE(xml.SetDoc(c.text)) << WideToNarrow(xml.GetResult());
+        EXPECT_EQ(Dump(xml), c.tree);
+    }
 }
 
 TEST_F(MarkupFiles, EncodingsByByteOrderMarkOrDeclaration) {
@@ -250,6 +331,10 @@ TEST(MarkupDamaged, DocumentsLoadAsFarAsTheyAreWellFormed) {
         {L"<ROOT><A>x<say \"hi\"><B>1</B>", L"ROOT(A=x)"},
         {L"<ROOT><A>1</A><a<b>2</a<c></ROOT>", L"ROOT(A=1)"},
         {L"<ROOT><Level2 深度行情>5</Level2 深度></ROOT>", L"ROOT(Level2=5)"},
+        // A nameless element that its end tag "</>" never closes is taken out too.
+        {L"<ROOT><A>1</A><>2", L"ROOT(A=1)"},
+        {L"<ROOT><A>1</A><><B>2</B></ROOT>", L"ROOT(A=1)"},
+        {L"<ROOT><A>1</A></></ROOT>", L"ROOT(A=1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(WideToNarrow(std::wstring(c.text)));
@@ -288,7 +373,8 @@ TEST_F(MarkupFiles, NamesWrittenWithoutEscapingLoadAsWritten) {
         L"x='1'",
         L"a=b",
         L"||交易|买入/卖出",
-        L"trailing ",
+        L"||File|Exit ",
+        L"a& ",
         L" leading",
         L"<",
         L"a /b",
@@ -334,6 +420,33 @@ TEST_F(MarkupFiles, NamesWrittenWithoutEscapingLoadAsWritten) {
     EXPECT_EQ(attributes.GetAttrib(L"NAME"), L"x");
     ASSERT_TRUE(attributes.FindChildElem(L"MENU"));
     EXPECT_EQ(attributes.GetChildAttrib(L"NAME"), L"y");
+}
+
+// A writer of names "as formed" writes a nameless item as "<>2</>". Such an element is skipped with
+// its content and everything after it loads; Load still fails, as the document is not whole.
+TEST_F(MarkupFiles, NamelessElementsAreSkippedAndTheRestLoads) {
+    const struct {
+        const char* text;
+        const wchar_t* tree;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MonitorConfig>\r\n<OperationMapping>\r\n<MenuCommand>\r\n"
+         "<value1>\r\n<A>1</A>\r\n<>2</>\r\n<B>3</B>\r\n</value1>\r\n</MenuCommand>\r\n"
+         "<Dialog><value1><C>4</C></value1></Dialog>\r\n</OperationMapping>\r\n"
+         "<RequestMapping><Req1001>quote</Req1001></RequestMapping>\r\n</MonitorConfig>\r\n",
+         L"MonitorConfig(OperationMapping(MenuCommand(value1(A=1,B=3)),Dialog(value1(C=4))),"
+         L"RequestMapping(Req1001=quote))"},
+        {"<r><>1</></r>", L"r"},
+        {"<r><><a>1</a><>2</></><b>3</b></r>", L"r(b=3)"},
+        {"<><a/></>\n<r>1</r>", L"r=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteBytes("nameless.xml", c.text);
+        CMarkup xml;
+        EXPECT_FALSE(xml.Load(Path("nameless.xml")));
+        EXPECT_NE(xml.GetResult().Find(L"without a name"), -1) << WideToNarrow(xml.GetResult());
+        EXPECT_EQ(Dump(xml), c.tree);
+    }
 }
 
 TEST_F(MarkupFiles, MissingFileGivesAnEmptyDocument) {

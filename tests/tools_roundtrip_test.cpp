@@ -177,8 +177,8 @@ TEST(ToolsRoundTrip, ToolsWorkInAHostFolderNamedInChinese) {
 }
 
 // The decoders in a host folder of more than 300 characters, beyond what Windows takes without its
-// long-path form: `show`, `summary`, `export` and `oplog` read the same files there as in a short
-// folder, and print the same, up to the folder's name.
+// long-path form: `show`, `summary`, `export`, `oplog` and `unscramble` read the same files there as
+// in a short folder, and print the same, up to the folder's name.
 TEST(ToolsRoundTrip, DecodersWorkInAFolderOfThreeHundredCharacters) {
     ScratchHost scratch;
     TestClock clock;
@@ -231,8 +231,12 @@ TEST(ToolsRoundTrip, DecodersWorkInAFolderOfThreeHundredCharacters) {
     };
     const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
     const std::string log = sep + "Data" + sep + "MONDAT" + sep + "DATA4706";
-    const std::vector<std::vector<std::string>> commands = {
-        {"show", "{F}"}, {"summary", "{F}"}, {"export", "{F}"}, {"oplog", "{F}" + log, "--host", "{F}"}};
+    const std::string statistics = sep + "Data" + sep + "MONDAT" + sep + "DATB4706";
+    const std::vector<std::vector<std::string>> commands = {{"show", "{F}"},
+                                                            {"summary", "{F}"},
+                                                            {"export", "{F}"},
+                                                            {"oplog", "{F}" + log, "--host", "{F}"},
+                                                            {"unscramble", "{F}" + statistics}};
     for (const auto& command : commands) {
         const ChildResult expected = run(Utf8(shortDir), command);
         const ChildResult got = run(longDir, command);

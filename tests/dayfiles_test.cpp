@@ -150,7 +150,9 @@ TEST_F(DayFiles, AFolderTheCodePageCannotNameTouchesNoOtherInstallation) {
     run(accented);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     SetExecutableDirOverride(WidePath(scratch.Dir()));
-    EXPECT_EQ(TakeSnapshot(plain), before);
+    const DirSnapshot after = TakeSnapshot(plain);
+    EXPECT_EQ(after.listing, before.listing);
+    EXPECT_TRUE(after.contents == before.contents);
     EXPECT_EQ(printed.find(WideToAnsi(WidePath(plain)) + "\\Data"), std::string::npos) << printed;
     // The run's own files exist; where the code page cannot name the folder they stay plain.
     EXPECT_TRUE(fs::exists(accented / "Data" / "MONDAT" / "DATB4706"));

@@ -154,8 +154,8 @@ TEST_F(DayFiles, AFolderTheCodePageCannotNameTouchesNoOtherInstallation) {
     EXPECT_EQ(after.listing, before.listing);
     EXPECT_TRUE(after.contents == before.contents);
     EXPECT_EQ(printed.find(WideToAnsi(WidePath(plain)) + "\\Data"), std::string::npos) << printed;
-    // The run's own files exist; where the code page cannot name the folder, its narrow path is a
-    // bad path (cause 3) and the statistics file stays plain.
+    // The run's own files exist; where the code page cannot name the folder, the narrow path of
+    // its statistics file is a bad path (cause 3).
     EXPECT_TRUE(fs::exists(accented / "Data" / "MONDAT" / "DATB4706"));
     if (WideToAnsi(std::wstring(L"\u0108")) == "?") {
         EXPECT_NE(printed.find("?lient\\Data\\MONDAT\\DATB4706 could not be opened 3\n"), std::string::npos) << printed;

@@ -10,6 +10,11 @@
 // of the plug-in pulls the HTTP library and its TLS stack into the host's process at load time;
 // a system without libcurl fails each download with httpLibraryMissing. Windows uses WinHTTP.
 //
+// Proxies: the user's. POSIX: libcurl's environment variables (http_proxy, HTTPS_PROXY,
+// ALL_PROXY, NO_PROXY and their other cases). Windows: the Internet Options settings of the user
+// (automatic detection, configuration script, named proxy and bypass list), WinHTTP's machine
+// setting where those cannot be read.
+//
 // Thread safety: downloads may run on several threads at once.
 #pragma once
 

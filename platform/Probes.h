@@ -75,7 +75,9 @@ struct MemoryStatus {
 };
 QZ_HOST_API bool GlobalMemoryStatus(MemoryStatus& status);
 
-// Description of display adapter `n` (from 1), as the driver names it; false when there is none.
+// Name of display `n` (from 1); false when there is none. Windows: DriverDesc of the monitor
+// device class's driver key n - 1 ("Generic PnP Monitor"). POSIX: the n-th DRM card's device as
+// the PCI database or its driver names it.
 QZ_HOST_API bool GetDisplayAdapterName(int n, CString& name);
 // The screen's capabilities (HORZRES, VERTRES, VREFRESH). A machine without a screen gives
 // 0 x 0 and refresh 0; a refresh rate that cannot be read is 0 (the hardware's default).

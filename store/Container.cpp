@@ -33,16 +33,27 @@ constexpr std::uint64_t kMaxPlainLength = 0xFFFFFFFFu;
 
 std::atomic<int> g_keyTableBuilds{0};
 
-// The container's narrow paths are in the system's ANSI code page; the file class opens wide ones,
-// and the work is done on wide paths, so that the monitor's wide entry points reach files whose
-// names the ANSI code page cannot hold.
-CString Wide(const char* narrow) {
-    return CString(AnsiToWide(narrow));
+void PrintOpenFailed(const std::string& narrowPath, int cause) {
+    std::printf("%s could not be opened %d\n", narrowPath.c_str(), cause);
+    std::fflush(stdout);
+}
+void PrintOpenFailed(const CString& path, int cause) {
+    PrintOpenFailed(WideToAnsi(path), cause);
 }
 
-void PrintOpenFailed(const CString& path, int cause) {
-    std::printf("%s could not be opened %d\n", WideToAnsi(path).c_str(), cause);
-    std::fflush(stdout);
+// The container's narrow paths are in the system's ANSI code page; the file class opens wide ones,
+// and the work is done on wide paths, so that the monitor's wide entry points reach files whose
+// names the ANSI code page cannot hold. A narrow path that is no text of the code page (bytes the
+// page does not define) is a bad path: it names no file, rather than a file whose name holds a
+// replacement character.
+bool Wide(const char* narrow, CString& wide) {
+    const std::wstring text = AnsiToWide(narrow);
+    if (WideToAnsi(text) != narrow) {
+        PrintOpenFailed(std::string(narrow), CFileException::badPath);
+        return false;
+    }
+    wide = CString(text);
+    return true;
 }
 void PrintCreateFailed(const CString& path, int cause) {
     std::printf("%s could not be created %d\n", WideToAnsi(path).c_str(), cause);
@@ -289,11 +300,13 @@ bool UnscrambleBytes(const void* bytes, std::size_t size, std::string& plain) {
 }
 
 bool ScrambleFile(const char* path) {
-    return path != nullptr && ScramblePath(Wide(path));
+    CString wide;
+    return path != nullptr && Wide(path, wide) && ScramblePath(wide);
 }
 
 bool UnscrambleFile(const char* path) {
-    return path != nullptr && UnscramblePath(Wide(path));
+    CString wide;
+    return path != nullptr && Wide(path, wide) && UnscramblePath(wide);
 }
 
 bool CMonitorControl::EasyEncrypt(CString strPath) {

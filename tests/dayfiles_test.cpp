@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/File.h"
+#include "platform/System.h"
 #include "platform/TextConv.h"
+#include "tests/support/DirSnapshot.h"
 #include "tests/support/MonitorTestAccess.h"
 #include "tests/support/OpLogTestUtil.h"
 
@@ -121,6 +123,43 @@ TEST_F(DayFiles, RunCreatesTheDaysFilesAndTheNextRunOfTheDayAppends) {
     ASSERT_EQ(afterSecond.size(), 32u);
     EXPECT_EQ(afterSecond.substr(0, 16), afterFirst);
     EXPECT_EQ(ReadRecords(opLog).at(1).nTimeOfDay, ReadRecords(opLog).at(0).nTimeOfDay + 10000);
+}
+
+// Two installations whose folders differ in a character that the ANSI code page may lack
+// ("Client" and "\u0108lient": code page 1252 has no U+0108, and a best-fit conversion would turn it
+// into 'C'). A run in the second folder never reaches the first one's files through a narrow
+// path: they stay byte for byte as the first run left them, and no message names them.
+TEST_F(DayFiles, AFolderTheCodePageCannotNameTouchesNoOtherInstallation) {
+    clock.SetDay(4706);
+    const fs::path plain = scratch.Dir() / "Client";
+    const fs::path accented = scratch.Dir() / fs::path(u8"\u0108lient");
+    const auto run = [](const fs::path& hostDir) {
+        SetExecutableDirOverride(WidePath(hostDir));
+        auto monitor = std::make_unique<CMonitorControl>(false);
+        RecordMenuCommand(*monitor);
+        monitor.reset();
+    };
+    ::testing::internal::CaptureStdout();
+    run(plain);
+    const std::string firstPrinted = ::testing::internal::GetCapturedStdout();
+    const DirSnapshot before = TakeSnapshot(plain);
+    ASSERT_TRUE(fs::exists(plain / "Data" / "MONDAT" / "DATB4706")) << firstPrinted;
+
+    clock.Advance(60);
+    ::testing::internal::CaptureStdout();
+    run(accented);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    SetExecutableDirOverride(WidePath(scratch.Dir()));
+    const DirSnapshot after = TakeSnapshot(plain);
+    EXPECT_EQ(after.listing, before.listing);
+    EXPECT_TRUE(after.contents == before.contents);
+    EXPECT_EQ(printed.find(WideToAnsi(WidePath(plain)) + "\\Data"), std::string::npos) << printed;
+    // The run's own files exist; where the code page cannot name the folder, the narrow path of
+    // its statistics file is a bad path (cause 3).
+    EXPECT_TRUE(fs::exists(accented / "Data" / "MONDAT" / "DATB4706"));
+    if (WideToAnsi(std::wstring(L"\u0108")) == "?") {
+        EXPECT_NE(printed.find("?lient\\Data\\MONDAT\\DATB4706 could not be opened 3\n"), std::string::npos) << printed;
+    }
 }
 
 TEST_F(DayFiles, DataDirectoryOfALongPathIsCreated) {

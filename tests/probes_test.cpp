@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/TextConv.h"
 #include "sysinfo/ProbeTexts.h"
 #include "tests/support/MonitorTestAccess.h"
+#include "tests/support/UserSettings.h"
 
 namespace {
 
@@ -202,6 +204,34 @@ TEST_F(ProbesTest, DisplayTexts) {
         info.strMonitorName = L"earlier";
         A::GetMONITORINFOS(monitor, 2, &info);
         EXPECT_EQ(info.strMonitorName.str(), L"earlier");
+    }
+}
+
+// Windows names the display by the DriverDesc of the monitor device class's driver key: adapter 1
+// reads key 0000, adapter 2 key 0001. A key without the value gives no name (the text stays as it
+// was), whatever the display adapter itself is called.
+TEST_F(ProbesTest, MonitorNameIsTheMonitorClassDriverDescription) {
+    if (!ScopedMonitorDriverDesc::Supported()) GTEST_SKIP() << "no monitor device class key on this platform";
+    struct Case {
+        int adapter;
+        std::optional<std::wstring> first, second;  // DriverDesc of keys 0000 and 0001
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {1, L"Generic PnP Monitor", L"Second Monitor", L"Generic PnP Monitor"},
+        {2, L"Generic PnP Monitor", L"\u901a\u7528\u5373\u63d2\u5373\u7528\u76d1\u89c6\u5668 " + std::wstring(60, L'x'),
+         nullptr},
+        {1, std::nullopt, L"Second Monitor", L"earlier"},
+        {1, L"", std::nullopt, L"earlier"},
+    };
+    for (const Case& c : cases) {
+        const ScopedMonitorDriverDesc first(0, c.first);
+        const ScopedMonitorDriverDesc second(1, c.second);
+        ASSERT_TRUE(first.Made() && second.Made());
+        _MONITORINFOS info;
+        info.strMonitorName = L"earlier";
+        EXPECT_TRUE(A::GetMONITORINFOS(monitor, c.adapter, &info));
+        EXPECT_EQ(info.strMonitorName.str(), c.name ? std::wstring(c.name) : *c.second) << c.adapter;
     }
 }
 

@@ -20,8 +20,10 @@
 #include "platform/TextConv.h"
 #include "speedtest/SpeedTestSettings.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LoopbackHttpProxy.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MonitorTestAccess.h"
+#include "tests/support/UserSettings.h"
 
 namespace {
 
@@ -129,6 +131,43 @@ TEST_F(SpeedTest, FirstFetchIntoAHostWithoutASpeedTestFilePingsItsServers) {
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(downloadMessages.size(), 1u);
     EXPECT_EQ(A::m_vecPingServer(monitor).size(), 6u);
+}
+
+// A configuration server that only the user's proxy reaches: its name resolves nowhere, and the
+// proxy (on the loopback address, set up as the user's proxy the way the system keeps it)
+// forwards requests for that name to the server. The fetch goes through the proxy and the speed
+// tests run; names on the bypass list still go direct. Without the proxy setting the same fetch
+// fails, and speed tests stay off.
+TEST_F(SpeedTest, TheFetchGoesThroughTheUsersProxy) {
+    const std::string hidden = "config-server.invalid";
+    LoopbackHttpProxy proxy(hidden, server.Port());
+    SetConfigServer("http://" + hidden + ":" + std::to_string(server.Port()));
+    server.SetBody("[NSCore_Configuration]\r\nVersion=5\r\n[Ping_ServerList]\r\nServerNumber=0\r\n");
+
+    HostVersion(5);
+    EXPECT_FALSE(A::IsNeedToTestSpeed(monitor));
+    EXPECT_EQ(proxy.Requests(), 0);
+    EXPECT_EQ(server.Requests(), 0);
+
+    {
+        const ScopedUserProxy user("127.0.0.1:" + std::to_string(proxy.Port()), "localhost;127.0.0.1;<local>");
+        HostVersion(5);
+        EXPECT_TRUE(A::IsNeedToTestSpeed(monitor));
+        EXPECT_EQ(downloadMessages, std::vector<int>{0});
+        EXPECT_EQ(proxy.Forwarded(), 1);
+        EXPECT_EQ(proxy.LastTarget(), "http://" + hidden + ":" + std::to_string(server.Port()) +
+                                          "/Clients_Performance_Statistics/Configuration.ini");
+        EXPECT_EQ(server.LastPath(), "/Clients_Performance_Statistics/Configuration.ini");
+        EXPECT_EQ(Read(L"NSCore_Configuration", L"Version").str(), L"5");
+
+        // A server on the bypass list is fetched directly.
+        SetConfigServer(ServerUrl());
+        server.SetBody("[NSCore_Configuration]\r\nVersion=6\r\n");
+        HostVersion(6);
+        EXPECT_EQ(Read(L"NSCore_Configuration", L"Version").str(), L"6");
+        EXPECT_EQ(proxy.Requests(), 1);
+        EXPECT_EQ(server.Requests(), 2);
+    }
 }
 
 // A host that answers "StatusWndNeedToDownload" on the publishing thread: it times a web page,

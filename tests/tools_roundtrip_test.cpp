@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/Markup.h"
+#include "platform/File.h"
 #include "platform/Module.h"
+#include "platform/System.h"
 #include "platform/TextConv.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MonitorTestAccess.h"
@@ -172,4 +174,76 @@ TEST(ToolsRoundTrip, ToolsWorkInAHostFolderNamedInChinese) {
     ASSERT_EQ(show.exitCode, 0) << show.err;
     for (const char* shown : {": operation log, 32 bytes", "2 records", "条件选股", "创业板"})
         EXPECT_NE(show.out.find(shown), std::string::npos) << shown << "\n" << show.out;
+}
+
+// The decoders in a host folder of more than 300 characters, beyond what Windows takes without its
+// long-path form: `show`, `summary`, `export`, `oplog` and `unscramble` read the same files there as
+// in a short folder, and print the same, up to the folder's name.
+TEST(ToolsRoundTrip, DecodersWorkInAFolderOfThreeHundredCharacters) {
+    ScratchHost scratch;
+    TestClock clock;
+    clock.SetDay(4706);
+    const fs::path shortDir = scratch.Dir() / "short";
+    fs::create_directories(shortDir / "Config");
+    fs::copy_file(SampleHostDir() / "Config" / "MonitorConfig.xml", shortDir / "Config" / "MonitorConfig.xml");
+    SetExecutableDirOverride(CString(NarrowToWide(Utf8(shortDir))));
+    ::testing::internal::CaptureStdout();
+    {
+        CMonitorControl monitor(false);
+        MonitorTestAccess::WriteOperation(monitor, L"MenuCommand",
+                                          L"||\u7cfb\u7edf|\u8fde\u63a5\u884c\u60c5\u670d\u52a1\u5668", L"0");
+    }
+    ::testing::internal::GetCapturedStdout();
+    SetExecutableDirOverride(CString(NarrowToWide(Utf8(scratch.Dir()))));
+
+    // The long folder is made and filled through the platform layer, which reaches any length.
+    std::wstring longWide = NarrowToWide(Utf8(scratch.Dir()));
+    const std::wstring separator(1, static_cast<wchar_t>(fs::path::preferred_separator));
+    for (const wchar_t letter : {L'a', L'b', L'c'}) longWide += separator + std::wstring(100, letter);
+    ASSERT_GT(longWide.size(), 300u);
+    for (const auto& entry : fs::recursive_directory_iterator(shortDir)) {
+        if (!entry.is_regular_file()) continue;
+        const std::wstring relative = NarrowToWide(Utf8(fs::relative(entry.path(), shortDir)));
+        CString target(longWide + separator + relative);
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(CString(NarrowToWide(Utf8(entry.path()))), bytes));
+        ASSERT_TRUE(MakeSureDirectoryPathExists(target));
+        ASSERT_TRUE(WriteFileBytesAtomic(target, bytes)) << relative;
+    }
+    const std::string longDir = WideToNarrow(longWide);
+
+    // Each command's output with the folder's name taken out ("{F}" in an argument stands for it).
+    const auto run = [](const std::string& folder, const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {Utf8(Tool("monitor-decode"))};
+        for (std::string arg : args) {
+            if (const size_t at = arg.find("{F}"); at != std::string::npos) arg.replace(at, 3, folder);
+            argv.push_back(arg);
+        }
+        ChildResult result = RunChild(argv);
+        // The folder as it is printed, and as JSON writes it (backslashes doubled).
+        std::string escaped;
+        for (const char c : folder) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        for (const std::string& form : {escaped, folder})
+            for (std::string* text : {&result.out, &result.err})
+                for (size_t at = text->find(form); at != std::string::npos; at = text->find(form, at))
+                    text->replace(at, form.size(), "{F}");
+        return result;
+    };
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const std::string log = sep + "Data" + sep + "MONDAT" + sep + "DATA4706";
+    const std::string statistics = sep + "Data" + sep + "MONDAT" + sep + "DATB4706";
+    const std::vector<std::vector<std::string>> commands = {{"show", "{F}"},
+                                                            {"summary", "{F}"},
+                                                            {"export", "{F}"},
+                                                            {"oplog", "{F}" + log, "--host", "{F}"},
+                                                            {"unscramble", "{F}" + statistics}};
+    for (const auto& command : commands) {
+        const ChildResult expected = run(Utf8(shortDir), command);
+        const ChildResult got = run(longDir, command);
+        EXPECT_EQ(expected.exitCode, 0) << command[0] << ": " << expected.err;
+        EXPECT_EQ(got.exitCode, 0) << command[0] << ": " << got.err;
+        EXPECT_EQ(got.out, expected.out) << command[0];
+        EXPECT_EQ(got.err, expected.err) << command[0];
+    }
+    EXPECT_TRUE(PathFileExists(CString(longWide + NarrowToWide(log) + L".xml")));
 }

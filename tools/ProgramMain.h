@@ -23,3 +23,15 @@ std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
 // A path as the library's wide text.
 CString WidePath(const std::filesystem::path& path);
+
+// Files at paths of any length. std::filesystem and the file streams of the Windows build stop at
+// 260 characters unless they are given the long-path form ("\\?\C:\..."); the platform layer
+// reaches any path. SystemPath gives a path in the form that std::filesystem and the streams can
+// open: on Windows the long-path form of a path that needs it, elsewhere the path unchanged.
+// Listing a folder and copying a file go through the platform layer, since the Windows build's
+// directory iterator stops at 260 characters whatever form it is given.
+std::filesystem::path SystemPath(const std::filesystem::path& path);
+// The names of the entries of `dir`, without "." and ".."; false when it cannot be listed.
+bool ListNames(const std::filesystem::path& dir, std::vector<std::string>& names);
+// Copies the file `from` to `to` (replacing it); false when it cannot be read or written.
+bool CopyFileBytes(const std::filesystem::path& from, const std::filesystem::path& to);

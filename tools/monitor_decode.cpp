@@ -21,6 +21,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,29 +79,28 @@ int Usage(const std::string& message) {
 // Why `path` cannot be read as a file, or "" when it can.
 std::string FileProblem(const fs::path& path) {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(SystemPath(path), ec);
     if (status.type() == fs::file_type::not_found) return "no such file";
     if (ec) return "cannot be read (" + ec.message() + ")";
     if (fs::is_directory(status)) return "a directory, not a file";
     if (!fs::is_regular_file(status)) return "not a regular file";
-    if (!std::ifstream(path, std::ios::binary)) return "cannot be read";
+    if (!std::ifstream(SystemPath(path), std::ios::binary)) return "cannot be read";
     return "";
 }
 
 // Why `path` cannot be listed as a directory, or "" when it can.
 std::string DirectoryProblem(const fs::path& path) {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(SystemPath(path), ec);
     if (status.type() == fs::file_type::not_found) return "no such directory";
     if (ec) return "cannot be read (" + ec.message() + ")";
     if (!fs::is_directory(status)) return "not a directory";
-    fs::directory_iterator(path, ec);
-    if (ec) return "cannot be read (" + ec.message() + ")";
+    if (std::vector<std::string> names; !ListNames(path, names)) return "cannot be read";
     return "";
 }
 
 bool ReadAll(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(SystemPath(path), std::ios::binary);
     if (!in) return false;
     std::ostringstream text;
     text << in.rdbuf();
@@ -128,9 +128,10 @@ struct OfflineMonitor {
 // offline monitor that names the operation log's codes.
 void CopyConfiguration(const fs::path& hostDir, const ScratchFolder& scratch) {
     const fs::path config = hostDir / "Config" / "MonitorConfig.xml";
-    if (!fs::is_regular_file(config)) return;
+    if (!fs::is_regular_file(SystemPath(config))) return;
     fs::create_directories(scratch.Path() / "Config");
-    fs::copy_file(config, scratch.Path() / "Config" / "MonitorConfig.xml");
+    if (!CopyFileBytes(config, scratch.Path() / "Config" / "MonitorConfig.xml"))
+        throw std::runtime_error(Utf8(config) + ": cannot be read");
 }
 
 // A file error as words.
@@ -212,7 +213,7 @@ int DecodeLog(const fs::path& file, const fs::path& hostDir) {
     if (const std::string problem = FileProblem(file); !problem.empty()) return Fail(Utf8(file) + ": " + problem);
     if (const std::string problem = DirectoryProblem(hostDir); !problem.empty())
         return Fail(Utf8(hostDir) + ": " + problem);
-    if (!fs::is_regular_file(hostDir / "Config" / "MonitorConfig.xml"))
+    if (!fs::is_regular_file(SystemPath(hostDir / "Config" / "MonitorConfig.xml")))
         return Fail(Utf8(hostDir / "Config" / "MonitorConfig.xml") + ": no monitor configuration");
     std::string bytes;
     if (!ReadAll(file, bytes)) return Fail(Utf8(file) + ": cannot read the file");
@@ -221,7 +222,7 @@ int DecodeLog(const fs::path& file, const fs::path& hostDir) {
     if (shape == ContainerShape::damaged) return Fail(Utf8(file) + ": damaged container, not an operation log");
     const fs::path copy = PathFromUtf8(Utf8(file) + ".xml");
     // The copy is written in place of the path, never through a link someone put there.
-    if (fs::is_symlink(fs::symlink_status(copy))) return Fail(Utf8(copy) + ": a link; not written through");
+    if (fs::is_symlink(fs::symlink_status(SystemPath(copy)))) return Fail(Utf8(copy) + ": a link; not written through");
     ScratchFolder scratch;
     CopyConfiguration(hostDir, scratch);
     OfflineMonitor offline(scratch.Path());
@@ -267,15 +268,15 @@ int Show(const fs::path& hostDir) {
 
     // Links are listed, not followed: the data folder holds the monitor's own files only.
     std::vector<std::pair<std::string, bool>> names;  // name, is a link
-    try {
-        for (const auto& entry : fs::directory_iterator(dataDir)) {
-            if (entry.is_symlink())
-                names.emplace_back(Utf8(entry.path().filename()), true);
-            else if (entry.is_regular_file())
-                names.emplace_back(Utf8(entry.path().filename()), false);
-        }
-    } catch (const fs::filesystem_error&) {
-        return Fail(Utf8(dataDir) + ": cannot list the directory");
+    std::vector<std::string> listed;
+    if (!ListNames(dataDir, listed)) return Fail(Utf8(dataDir) + ": cannot list the directory");
+    for (const std::string& name : listed) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(SystemPath(dataDir / PathFromUtf8(name)), ec);
+        if (fs::is_symlink(status))
+            names.emplace_back(name, true);
+        else if (fs::is_regular_file(status))
+            names.emplace_back(name, false);
     }
     std::sort(names.begin(), names.end());
 

@@ -140,7 +140,10 @@ bool CreateFileIfMissing(const CString& path) {
 }
 
 bool MakeSureDirectoryPathExists(const std::string& narrowPath) {
-    return MakeSureDirectoryPathExists(CString(native::AnsiToWide(narrowPath)));
+    // Bytes that are no text of the ANSI code page name no directory.
+    const std::wstring widePath = native::AnsiToWide(narrowPath);
+    if (widePath.empty() && !narrowPath.empty()) return false;
+    return MakeSureDirectoryPathExists(CString(widePath));
 }
 
 bool MakeSureDirectoryPathExists(const CString& widePath) {

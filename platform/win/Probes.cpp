@@ -1,5 +1,5 @@
 // Win32 backend of the machine probes: the version record, GetSystemInfo, the processor keys of
-// the registry, GlobalMemoryStatusEx, EnumDisplayDevicesW, the screen's device capabilities,
+// the registry, GlobalMemoryStatusEx, the monitor class's driver key, the screen's device capabilities,
 // GetAdaptersInfo and the drive queries (native/Machine.h).
 #include <string>
 
@@ -100,9 +100,18 @@ bool GlobalMemoryStatus(MemoryStatus& status) {
 
 bool GetDisplayAdapterName(int n, CString& name) {
     if (n < 1) return false;
-    std::wstring text;
-    if (!native::DisplayDeviceString(static_cast<std::uint32_t>(n - 1), text) || text.empty()) return false;
-    name = Wide(text);
+    // The driver key of the monitor device class (adapter 1 reads subkey 0000, adapter 11 reads
+    // 00010) and its DriverDesc, as Windows' own device manager names the monitor; a machine
+    // whose key has no such value has no name.
+    const std::wstring classKey =
+        native::IsNtFamily() ? L"SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}\\"
+                             : L"System\\CurrentControlSet\\Services\\Class\\MONDAT\\";
+    std::vector<native::RegistryValue> values(1);
+    values[0].name = L"DriverDesc";
+    std::uint32_t error = 0;
+    if (!native::ReadLocalMachineValues(classKey + L"000" + std::to_wstring(n - 1), values, error)) return false;
+    if (!values[0].found || values[0].text.empty()) return false;
+    name = Wide(values[0].text);
     return true;
 }
 

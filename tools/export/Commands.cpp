@@ -77,11 +77,11 @@ int ReadAll(FleetReader& reader, const Arguments& parsed, ExportSink& sink) {
 // JSON Lines into `--output FILE`: written to a temporary file beside it, which replaces the file
 // only when everything was written, so an interrupted or failed export leaves FILE as it was.
 int ExportToFile(FleetReader& reader, const Arguments& parsed) {
-    const fs::path target = PathFromUtf8(parsed.output);
+    const fs::path target = SystemPath(PathFromUtf8(parsed.output));
     std::error_code ec;
     if (fs::is_directory(target, ec)) return Fail(parsed.output + ": a directory, not a file");
     std::random_device random;
-    const fs::path temporary = PathFromUtf8(parsed.output + ".tmp" + std::to_string(random()) + "~");
+    const fs::path temporary = SystemPath(PathFromUtf8(parsed.output + ".tmp" + std::to_string(random()) + "~"));
     int problems = 0;
     std::string problem;
     {

@@ -25,15 +25,15 @@ std::optional<DataFileName> ClassifyDataFile(const std::string& name) {
 bool OpenDataFolder(const fs::path& folder, DataFolder& result, std::string& problem) {
     result = DataFolder();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        problem = fs::exists(folder, ec) ? "not a directory" : "no such directory";
+    if (!fs::is_directory(SystemPath(folder), ec)) {
+        problem = fs::exists(SystemPath(folder), ec) ? "not a directory" : "no such directory";
         return false;
     }
     // A host folder (Data/MONDAT), a folder that holds a collected MONDAT, or the MONDAT itself.
     const fs::path hostData = folder / "Data" / "MONDAT";
-    const bool host = fs::is_directory(hostData, ec);
-    result.dataDir = host ? hostData : fs::is_directory(folder / "MONDAT", ec) ? folder / "MONDAT" : folder;
-    if (host && fs::is_regular_file(folder / "Config" / "MonitorConfig.xml", ec))
+    const bool host = fs::is_directory(SystemPath(hostData), ec);
+    result.dataDir = host ? hostData : fs::is_directory(SystemPath(folder / "MONDAT"), ec) ? folder / "MONDAT" : folder;
+    if (host && fs::is_regular_file(SystemPath(folder / "Config" / "MonitorConfig.xml"), ec))
         result.configFile = folder / "Config" / "MonitorConfig.xml";
     // A bare MONDAT folder is named after the folder it was collected in (term7/MONDAT,
     // term7/Data/MONDAT: "term7").
@@ -54,21 +54,18 @@ bool OpenDataFolder(const fs::path& folder, DataFolder& result, std::string& pro
     }
     result.name = Utf8(whole.filename().empty() ? whole : whole.filename());
 
-    fs::directory_iterator it(result.dataDir, ec);
-    if (ec) {
-        problem = "cannot list " + Utf8(result.dataDir) + " (" + ec.message() + ")";
+    std::vector<std::string> names;
+    if (!ListNames(result.dataDir, names)) {
+        problem = "cannot list " + Utf8(result.dataDir);
         return false;
     }
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) {
-            problem = "cannot list " + Utf8(result.dataDir) + " (" + ec.message() + ")";
-            return false;
-        }
+    for (const std::string& name : names) {
+        const std::optional<DataFileName> kind = ClassifyDataFile(name);
+        if (!kind) continue;
         // Links are not followed: a collected folder holds files, nothing that points elsewhere.
-        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-        const std::string name = Utf8(it->path().filename());
-        if (const std::optional<DataFileName> kind = ClassifyDataFile(name))
-            result.files.push_back({it->path(), name, *kind});
+        const fs::path path = result.dataDir / PathFromUtf8(name);
+        if (!fs::is_regular_file(fs::symlink_status(SystemPath(path), ec))) continue;
+        result.files.push_back({path, name, *kind});
     }
     if (result.files.empty()) {
         problem = "no data files (DATA<n>, DATB<n>, DATC) in " + Utf8(result.dataDir);
@@ -101,9 +98,9 @@ bool PlainContent(const std::string& bytes, std::string& plain, std::string& pro
 }
 
 bool ReadPlainFile(const fs::path& path, std::string& plain, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(SystemPath(path), std::ios::binary);
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
+    const std::uintmax_t size = fs::file_size(SystemPath(path), ec);
     if (!in || ec) {
         problem = "cannot be read";
         return false;

@@ -14,15 +14,19 @@ bool LoadOperationNames(const fs::path& configFile, OperationNameTable& table, s
     static std::atomic<std::uint64_t> serials{0};
     table = OperationNameTable();
     std::error_code ec;
-    if (!fs::is_regular_file(configFile, ec)) {
-        problem = fs::exists(configFile, ec) ? "not a regular file" : "no such file";
+    if (!fs::is_regular_file(SystemPath(configFile), ec)) {
+        problem = fs::exists(SystemPath(configFile), ec) ? "not a regular file" : "no such file";
         return false;
     }
     try {
         ScratchFolder scratch;
         fs::create_directories(scratch.Path() / "Config", ec);
-        if (ec || !fs::copy_file(configFile, scratch.Path() / "Config" / "MonitorConfig.xml", ec) || ec) {
+        if (ec) {
             problem = "cannot be read (" + ec.message() + ")";
+            return false;
+        }
+        if (!CopyFileBytes(configFile, scratch.Path() / "Config" / "MonitorConfig.xml")) {
+            problem = "cannot be read";
             return false;
         }
         SetExecutableDirOverride(WidePath(scratch.Path()));

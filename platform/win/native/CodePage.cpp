@@ -98,13 +98,21 @@ std::string WideToCodePage(std::uint32_t codePage, const std::wstring& wide, std
         return out;
     }
     const int size = static_cast<int>(wide.size());
-    const int length = ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    // No best fit: a character the page lacks becomes the default character, never a look-alike
+    // of the page (U+0108 is not 'C'), so a path that the page cannot name names no other file.
+    // Pages that take no flags (UTF-8, UTF-7, ISO-2022 and the like) refuse the flag.
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    int length = ::WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0 && ::GetLastError() == ERROR_INVALID_FLAGS) {
+        flags = 0;
+        length = ::WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    }
     if (length <= 0) {
         error = ::GetLastError();
         return out;
     }
     out.resize(static_cast<size_t>(length));
-    if (::WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), length, nullptr, nullptr) != length) {
+    if (::WideCharToMultiByte(codePage, flags, wide.data(), size, out.data(), length, nullptr, nullptr) != length) {
         error = ::GetLastError();
         out.clear();
     }

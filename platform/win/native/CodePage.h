@@ -15,8 +15,8 @@ std::uint32_t AnsiCodePage();
 bool IsValidCodePage(std::uint32_t codePage);
 
 // Wide (UTF-16) text in the code page; a character the page lacks becomes the page's default
-// character ('?'). `error` is GetLastError() when the conversion fails (the result is then empty),
-// 0 otherwise.
+// character ('?'), never a "best fit" look-alike. `error` is GetLastError() when the conversion fails (the result is
+// then empty), 0 otherwise.
 std::string WideToCodePage(std::uint32_t codePage, const std::wstring& wide, std::uint32_t& error);
 
 // The bytes as wide text, read in the code page. Bytes that are no character of the page (a lead

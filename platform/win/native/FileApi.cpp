@@ -218,10 +218,11 @@ std::uint32_t ListDirectory(const std::wstring& searchSpec, std::vector<Director
 std::wstring AnsiToWide(const std::string& text) {
     if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) return std::wstring();
     const int length = static_cast<int>(text.size());
-    const int needed = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    const int needed = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
     if (needed <= 0) return std::wstring();
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), needed);
+    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) != needed)
+        return std::wstring();
     return wide;
 }
 

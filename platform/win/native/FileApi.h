@@ -76,7 +76,8 @@ struct DirectoryEntry {
 // pattern). ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when there is nothing to list.
 std::uint32_t ListDirectory(const std::wstring& searchSpec, std::vector<DirectoryEntry>& entries);
 
-// MultiByteToWideChar with the system ANSI code page (CP_ACP).
+// MultiByteToWideChar with the system ANSI code page (CP_ACP); empty when the bytes are no text of
+// that page, so that a damaged narrow path names no file.
 std::wstring AnsiToWide(const std::string& text);
 std::uint32_t CurrentProcessId();
 

@@ -1,4 +1,5 @@
-// HTTP GET through WinHTTP, synchronous, with an overall deadline.
+// HTTP GET through WinHTTP, synchronous, with an overall deadline, through the proxy of the user's
+// Internet Options.
 //
 // WinHTTP's own time limits apply to one step each (resolving, connecting, sending, each wait for
 // data); the overall limit is kept by setting the send and receive limits to the time left before
@@ -80,6 +81,58 @@ DWORD QueryNumber(HINTERNET request, DWORD which, bool& found) {
     return value;
 }
 
+std::wstring TakeGlobalText(LPWSTR& text) {
+    std::wstring taken = text ? std::wstring(text) : std::wstring();
+    if (text) GlobalFree(text);
+    text = nullptr;
+    return taken;
+}
+
+// The proxy that the user's Internet Options give for one URL, as the system's own URL download
+// (URLDownloadToFile) uses it.
+struct UserProxy {
+    bool known = false;   // the Internet Options could be read (otherwise WinHTTP's own default)
+    std::wstring proxy;   // empty: a direct connection
+    std::wstring bypass;  // the names that skip the proxy ("<local>;*.example.com")
+};
+
+// A configuration script, or else automatic detection, comes first where the options ask for it,
+// with its answer for this URL; the named proxy is the answer when neither is asked for or neither
+// answers. The search for a script is bounded by the download's limits.
+UserProxy UserProxyFor(const std::wstring& url, int connectLimitMs, int timeoutMs) {
+    UserProxy result;
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG options{};
+    if (!WinHttpGetIEProxyConfigForCurrentUser(&options)) return result;
+    result.known = true;
+    const bool detect = options.fAutoDetect != FALSE;
+    const std::wstring script = TakeGlobalText(options.lpszAutoConfigUrl);
+    result.proxy = TakeGlobalText(options.lpszProxy);
+    result.bypass = TakeGlobalText(options.lpszProxyBypass);
+    if (!detect && script.empty()) return result;
+
+    WINHTTP_AUTOPROXY_OPTIONS automatic{};
+    if (!script.empty()) {
+        automatic.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+        automatic.lpszAutoConfigUrl = script.c_str();
+    } else {
+        automatic.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+        automatic.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    automatic.fAutoLogonIfChallenged = TRUE;
+    Internet session(
+        WinHttpOpen(L"QZMonitor/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) return result;
+    WinHttpSetTimeouts(session.get(), connectLimitMs, connectLimitMs, timeoutMs, timeoutMs);
+    WINHTTP_PROXY_INFO found{};
+    if (WinHttpGetProxyForUrl(session.get(), url.c_str(), &automatic, &found)) {
+        const bool viaProxy = found.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+        result.proxy = TakeGlobalText(found.lpszProxy);
+        result.bypass = TakeGlobalText(found.lpszProxyBypass);
+        if (!viaProxy) result.proxy.clear();
+    }
+    return result;
+}
+
 }  // namespace
 
 HttpGetResult HttpGet(const std::wstring& url, int timeoutMs, int connectTimeoutMs, std::uint64_t maxBytes,
@@ -103,10 +156,18 @@ HttpGetResult HttpGet(const std::wstring& url, int timeoutMs, int connectTimeout
     if (parts.lpszExtraInfo) path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (path.empty()) path = L"/";
 
-    Internet session(WinHttpOpen(L"QZMonitor/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                 WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) return LastError();
+    // The user's proxy settings (Internet Options) decide the route, as they do for the system's
+    // own URL download; WinHTTP's own default only where they cannot be read. The proxy is the
+    // session's (a proxy set on the request alone is not honoured everywhere).
     const int connectLimit = std::max(1, std::min(connectTimeoutMs, timeoutMs));
+    const UserProxy route = UserProxyFor(url, connectLimit, std::max(timeoutMs, 1));
+    const DWORD access = !route.known          ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY
+                         : route.proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY
+                                               : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    const bool named = access == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    Internet session(WinHttpOpen(L"QZMonitor/1.0", access, named ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
+                                 named && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) return LastError();
     if (!WinHttpSetTimeouts(session.get(), connectLimit, connectLimit, std::max(timeoutMs, 1), std::max(timeoutMs, 1)))
         return LastError();
     Internet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));

@@ -130,13 +130,8 @@ bool QueryMemory(MemoryRecord& memory, std::uint32_t& error) {
     return true;
 }
 
-bool DisplayDeviceString(std::uint32_t index, std::wstring& text) {
-    DISPLAY_DEVICEW device;
-    std::memset(&device, 0, sizeof device);
-    device.cb = sizeof device;
-    if (!::EnumDisplayDevicesW(nullptr, index, &device, 0)) return false;
-    text = Text(device.DeviceString, sizeof device.DeviceString / sizeof device.DeviceString[0]);
-    return true;
+bool IsNtFamily() {
+    return (::GetVersion() & 0x80000000u) == 0;
 }
 
 bool QueryScreen(ScreenRecord& screen) {

@@ -52,8 +52,9 @@ struct MemoryRecord {
 };
 bool QueryMemory(MemoryRecord& memory, std::uint32_t& error);
 
-// DeviceString of display device `index` (from 0) of EnumDisplayDevicesW; false when there is none.
-bool DisplayDeviceString(std::uint32_t index, std::wstring& text);
+// Whether GetVersion() has its top bit clear: the NT family, every Windows since 2000 (the older
+// family kept its device classes elsewhere in the registry).
+bool IsNtFamily();
 
 // HORZRES, VERTRES and VREFRESH of the screen's device context (GetDC(NULL)); false, all zero,
 // when there is no screen to ask.

@@ -51,3 +51,7 @@ private:
 // the old one's place.
 void AddHeaderCommands(CMarkup& xml, const std::vector<CString>& lines, int& nType, int& nValue1, int& nValue2);
 void ReplaceRequestMapping(CMarkup& xml, const std::vector<CString>& lines);
+
+// Whether the document, its navigator among the root's children, holds the kind "PostExecute"
+// (leaves the navigator there): a header that cannot be read still takes a type number when not.
+bool HasPostExecute(CMarkup& xml);

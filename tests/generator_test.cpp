@@ -160,6 +160,53 @@ TEST(MappingGenerator, NumbersTheHostFilesInDocumentOrder) {
     EXPECT_THAT(LoadedMappingLines(false), UnorderedElementsAreArray(kUiKinds));
 }
 
+// A failed find or enter leaves the navigator where it stands, and the generator goes on from
+// there without looking at the result: a file that lacks a level of the usual path is read from
+// the level above, as the host's own generator reads it.
+TEST(MappingGenerator, ReadsFilesThatLackALevelOfThePath) {
+    const struct {
+        const char* file;
+        const char* content;
+        const char* kind;  // the prefix of the kind's value lines
+        std::vector<std::string> values;
+    } cases[] = {
+        {"menu.xml",
+         "<FDMENUBAR><MENU NAME=\"Main\"><MENU NAME=\"File\"><MENU NAME=\"New\"/><MENU NAME=\"Open\"/></MENU>"
+         "<MENU NAME=\"行情\"><MENU NAME=\"分时\"/></MENU></MENU></FDMENUBAR>",
+         "op MenuCommand v1 ",
+         {"op MenuCommand v1 ||File|New=1", "op MenuCommand v1 ||File|Open=2", "op MenuCommand v1 ||行情|分时=3"}},
+        {"menu.xml",
+         "<ROOT><MENU NAME=\"Main\"><MENU NAME=\"File\"><MENU NAME=\"New\"/></MENU></MENU></ROOT>",
+         "op MenuCommand v1 ",
+         {"op MenuCommand v1 ||File|New=1"}},
+        {"toolbar.xml",
+         "<ROOT><BUTTON NAME=\"刷新\"/><BUTTON NAME=\"K线\"><MENU NAME=\"日K\"/></BUTTON></ROOT>",
+         "op ToolbarCommand v1 ",
+         {"op ToolbarCommand v1 ||刷新=1", "op ToolbarCommand v1 ||K线|日K=2"}},
+        {"toolbar.xml",
+         "<FDTOOLBAR><BUTTON NAME=\"Zoom\"/></FDTOOLBAR>",
+         "op ToolbarCommand v1 ",
+         {"op ToolbarCommand v1 ||Zoom=1"}},
+        {"dialog.xml",
+         "<DIALOG NAME=\"系统设置\"><BUTTON/></DIALOG>",
+         "op DialogShow v1 ",
+         {"op DialogShow v1 系统设置=1"}},
+        {"tab.xml", "<TAB NAME=\"自选股\"/>", "op TabWndActive v1 ", {"op TabWndActive v1 自选股=1"}},
+        {"configuration.xml",
+         "<WORKSPACE><NAME>交易</NAME></WORKSPACE>",
+         "op WorkspaceChanged v1 ",
+         {"op WorkspaceChanged v1 交易=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        ScratchHost scratch;
+        WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
+        WriteTextFile(scratch.Dir(), c.file, c.content);
+        CMonitorControl(true).CreateOperationMapping();
+        EXPECT_THAT(LinesStartingWith(LoadedMappingLines(false), c.kind), UnorderedElementsAreArray(c.values));
+    }
+}
+
 TEST(MappingGenerator, MissingUiFilesGiveKindsWithoutValues) {
     ScratchHost scratch;
     WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
@@ -284,18 +331,60 @@ TEST(MappingGenerator, MissingHeadersLeaveTheFileAsTheLastStepSavedIt) {
     monitor.ParseHeaderFile(Wide(scratch.Dir() / "Missing.h"), type, value1, value2, config);
     monitor.ParseClientRequest(Wide(scratch.Dir() / "Missing.h"), config);
     EXPECT_EQ(ReadTextFile(configFile), saved);
-    EXPECT_EQ(type, 7);  // no number is taken for a header that could not be read
+    // The kind "PostExecute" the file lacks took its type number before the header was opened.
+    EXPECT_EQ(type, 8);
+    EXPECT_EQ(value1, 1);
+    EXPECT_EQ(value2, 1);
 
-    // Through the whole run: with the first command header missing, "PostExecute" still gets 7
-    // from the next one, and the requests saved earlier stay when the request header is missing.
+    // A file that has the kind gives no number for a header that is missing.
+    const std::string withKind =
+        "<MonitorConfig><OperationMapping><PostExecute><type>7</type><value1/><value2/></PostExecute>"
+        "</OperationMapping></MonitorConfig>";
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", withKind);
+    monitor.ParseHeaderFile(Wide(scratch.Dir() / "Missing.h"), type, value1, value2, config);
+    EXPECT_EQ(type, 8);
+    EXPECT_EQ(ReadTextFile(configFile), withKind);
+
+    // Through the whole run: the requests saved earlier stay when the request header is missing.
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", saved);
     WriteCommandHeaders(scratch.Dir());
     std::filesystem::remove(scratch.Dir() / "CmdMgrLogicDefine.h");
     monitor.CreateOperationMapping();
     EXPECT_THAT(LinesStartingWith(LoadedMappingLines(false), "op PostExecute "),
-                UnorderedElementsAreArray({"op PostExecute type 7", "op PostExecute v1 ShowKLine=1",
+                UnorderedElementsAreArray({"op PostExecute type 8", "op PostExecute v1 ShowKLine=1",
                                            "op PostExecute v2 Close=1", "op PostExecute v2 Open=2",
                                            "op PostExecute v2 Last=3"}));
     EXPECT_THAT(LinesStartingWith(LoadedMappingLines(false), "req "), ElementsAreArray({"req Req2001=Login"}));
+}
+
+// Each command header that cannot be opened before the kind "PostExecute" exists takes a type
+// number, so that the kind is numbered as the host's own generator numbers it; one missing after
+// the kind exists takes none.
+TEST(MappingGenerator, MissingCommandHeadersTakeTheirTypeNumbers) {
+    const struct {
+        std::vector<const char*> missing;
+        const char* type;  // the "PostExecute" type line, or nullptr when no kind is written
+    } cases[] = {
+        {{}, "op PostExecute type 7"},
+        {{"CmdMgrLogicDefine.h"}, "op PostExecute type 8"},
+        {{"CmdMgrLogicDefine.h", "LogicHandlerFun.h"}, "op PostExecute type 9"},
+        {{"LogicHandlerFun.h"}, "op PostExecute type 7"},
+        {{"CmdMgrLogicDefine.h", "LogicHandlerFun2.h"}, "op PostExecute type 8"},
+        {{"CmdMgrLogicDefine.h", "LogicHandlerFun.h", "LogicHandlerFun2.h"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.size());
+        ScratchHost scratch;
+        WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
+        WriteCommandHeaders(scratch.Dir());
+        for (const char* header : c.missing) std::filesystem::remove(scratch.Dir() / header);
+        CMonitorControl(true).CreateOperationMapping();
+        const std::vector<std::string> types = LinesStartingWith(LoadedMappingLines(false), "op PostExecute type ");
+        if (c.type)
+            EXPECT_THAT(types, ElementsAreArray({c.type}));
+        else
+            EXPECT_THAT(types, IsEmpty());
+    }
 }
 
 // A configuration file as the host itself writes it: keys as element names, unescaped.

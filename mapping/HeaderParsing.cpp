@@ -8,10 +8,16 @@
 // The patterns are matched by hand (mapping/HeaderPatterns.cpp), in time linear in the line, so a
 // line of any length, a long description after "//" included, is taken or left on its merits.
 //
+// A header's text is UTF-8, or, when it is not valid UTF-8, in the host's code page
+// (TextCodePage.h): a Chinese terminal's headers are GBK. A line with bytes that are no character
+// of that encoding is reported on standard error with its file and number, and read with U+FFFD in
+// their place.
+//
 // A header is read completely before anything is added to the document: one that cannot be opened
 // or read adds nothing. The kind "PostExecute" it would have created has taken its type number by
 // then, though: with the first command header missing, the kind gets 8, as it does in a file the
 // host's own generator writes.
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +26,7 @@
 #include "mapping/HeaderPatterns.h"
 #include "mapping/MappingDocument.h"
 #include "platform/File.h"
+#include "platform/TextCodePage.h"
 #include "shell/MonitorControl.h"
 
 namespace {
@@ -35,15 +42,15 @@ void EnterList(CMarkup& xml, const wchar_t* name) {
 }  // namespace
 
 bool ReadHeaderLines(const CString& path, std::vector<CString>& lines) {
-    CStdioFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText)) return false;
-    try {
-        CString line;
-        while (file.ReadString(line)) lines.push_back(line);
-        file.Close();
-    } catch (const CFileException&) {
-        file.Abort();
-        return false;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    std::string encoding;
+    std::vector<TextLine> text = DecodeTextLines(bytes, &encoding);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i].undecodable)
+            std::cerr << NativePath(path) << ":" << i + 1 << ": bytes that are no character of " << encoding
+                      << " were read as U+FFFD\n";
+        lines.emplace_back(std::move(text[i].text));
     }
     return true;
 }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextCodePage.h"
 #include "platform/TextConv.h"
 #include "tests/support/MappingTables.h"
 #include "tests/support/MonitorTestAccess.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
@@ -226,6 +228,32 @@ TEST(MappingGenerator, FilesCommandStringsAndRequestsFromTheHeaders) {
     const std::vector<std::string> lines = LoadedMappingLines(false);
     EXPECT_THAT(LinesStartingWith(lines, "op PostExecute "), UnorderedElementsAreArray(kPostExecute));
     EXPECT_THAT(LinesStartingWith(lines, "req "), UnorderedElementsAreArray(kRequests));
+}
+
+// A Chinese terminal's headers are GBK without a byte-order mark: they are read in the text code
+// page. A line with bytes that are no GBK character is reported with its file and number and read
+// with U+FFFD in their place, never changed in silence.
+TEST(MappingGenerator, HeadersInTheHostsCodePage) {
+    const TextCodePageScope gbk(936);
+    ScratchHost scratch;
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
+    WriteTextFile(scratch.Dir(), "ClientRequest.h",
+                  "#define REQID_LOGIN 2001 // \xD3\xC3\xBB\xA7\xB5\xC7\xC2\xBC\r\n"  // 用户登录
+                  "#define REQID_BAD 2002 // \xD0\xFF\r\n"                            // no character
+                  "#define REQID_QUOTE 2003 // \xD0\xD0\xC7\xE9\r\n");                // 行情
+    WriteTextFile(scratch.Dir(), "LogicHandlerFun.h", "#define CMD_QUOTE _T(\"\xD0\xD0\xC7\xE9\")\n");
+    ::testing::internal::CaptureStderr();
+    CMonitorControl(true).CreateOperationMapping();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> lines = LoadedMappingLines(false);
+    EXPECT_THAT(LinesStartingWith(lines, "req "),
+                UnorderedElementsAreArray({"req Req2001= 用户登录", "req Req2002= \uFFFD\uFFFD", "req Req2003= 行情"}));
+    EXPECT_THAT(LinesStartingWith(lines, "op PostExecute v"), ElementsAreArray({"op PostExecute v2 行情=1"}));
+    EXPECT_THAT(errors, HasSubstr("ClientRequest.h:2: "));
+    EXPECT_THAT(errors, HasSubstr("code page 936"));
+    EXPECT_THAT(errors, Not(HasSubstr("ClientRequest.h:1:")));
+    EXPECT_THAT(errors, Not(HasSubstr("ClientRequest.h:3:")));
+    EXPECT_THAT(errors, Not(HasSubstr("LogicHandlerFun.h")));
 }
 
 // Lines of some thousands of characters: a request line whose number runs on without its "//"

@@ -23,3 +23,8 @@ std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
 // A path as the library's wide text.
 CString WidePath(const std::filesystem::path& path);
+
+// Takes "--code-page N" out of `args`, wherever it stands, and sets N as the code page of the text
+// files that carry no byte-order mark and are not UTF-8, for the whole process
+// (platform/TextCodePage.h). "" when done or absent; otherwise what is wrong, for a usage message.
+std::string TakeCodePageOption(std::vector<std::string>& args);

@@ -19,6 +19,7 @@
 #include "fuzz/FuzzScratch.h"
 #include "fuzz/MonitorAccess.h"
 #include "platform/System.h"
+#include "platform/TextCodePage.h"
 #include "platform/TextConv.h"
 #include "shell/MonitorControl.h"
 
@@ -58,19 +59,11 @@ public:
         doc.SetDoc(text.c_str());
     }
 
-    // Lines without their '\n', a '\r' before it dropped, no empty line after the last '\n'.
+    // Cut into lines and decoded as the header reader does.
     bool ReadHeader(const wchar_t* name, std::vector<CString>& lines) override {
         const std::optional<std::string_view> bytes = Find(name);
         if (!bytes) return false;
-        const std::wstring text = DecodeText(std::string(*bytes));
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find(L'\n', start);
-            if (end == std::wstring::npos) end = text.size();
-            std::wstring line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == L'\r') line.pop_back();
-            lines.emplace_back(std::move(line));
-            start = end + 1;
-        }
+        for (TextLine& line : DecodeTextLines(std::string(*bytes))) lines.emplace_back(std::move(line.text));
         return true;
     }
 

@@ -8,9 +8,16 @@
 // The patterns are matched by hand (mapping/HeaderPatterns.cpp), in time linear in the line, so a
 // line of any length, a long description after "//" included, is taken or left on its merits.
 //
-// A header is read completely before the configuration file is touched: a header that cannot be
-// opened or read leaves the file as it was and takes no number from the counters, so the kind
-// "PostExecute" gets the type 7 in every generated file even when the first header is absent.
+// A header's text is UTF-8, or, when it is not valid UTF-8, in the host's code page
+// (TextCodePage.h): a Chinese terminal's headers are GBK. A line with bytes that are no character
+// of that encoding is reported on standard error with its file and number, and read with U+FFFD in
+// their place.
+//
+// A header is read completely before anything is added to the document: one that cannot be opened
+// or read adds nothing. The kind "PostExecute" it would have created has taken its type number by
+// then, though: with the first command header missing, the kind gets 8, as it does in a file the
+// host's own generator writes.
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "mapping/HeaderPatterns.h"
 #include "mapping/MappingDocument.h"
 #include "platform/File.h"
+#include "platform/TextCodePage.h"
 #include "shell/MonitorControl.h"
 
 namespace {
@@ -34,17 +42,28 @@ void EnterList(CMarkup& xml, const wchar_t* name) {
 }  // namespace
 
 bool ReadHeaderLines(const CString& path, std::vector<CString>& lines) {
-    CStdioFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText)) return false;
-    try {
-        CString line;
-        while (file.ReadString(line)) lines.push_back(line);
-        file.Close();
-    } catch (const CFileException&) {
-        file.Abort();
-        return false;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    std::string encoding;
+    std::vector<TextLine> text = DecodeTextLines(bytes, &encoding);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i].undecodable)
+            std::cerr << NativePath(path) << ":" << i + 1 << ": bytes that are no character of " << encoding
+                      << " were read as U+FFFD\n";
+        lines.emplace_back(std::move(text[i].text));
     }
     return true;
+}
+
+bool HasPostExecute(CMarkup& xml) {
+    xml.ResetMainPos();
+    bool found = false;
+    if (xml.FindElem(L"OperationMapping") && xml.IntoElem()) {
+        found = xml.FindElem(L"PostExecute");
+        xml.OutOfElem();
+    }
+    xml.ResetMainPos();
+    return found;
 }
 
 void AddHeaderCommands(CMarkup& xml, const std::vector<CString>& lines, int& nType, int& nValue1, int& nValue2) {
@@ -95,12 +114,18 @@ void ReplaceRequestMapping(CMarkup& xml, const std::vector<CString>& lines) {
 
 void CMonitorControl::ParseHeaderFile(CString strHeaderPath, int& nType, int& nValue1, int& nValue2,
                                       CString strConfigPath) {
-    std::vector<CString> lines;
-    if (!ReadHeaderLines(strHeaderPath, lines)) return;
     CMarkup xml;
-    if (!EnterMonitorConfig(xml, strConfigPath)) return;
-    AddHeaderCommands(xml, lines, nType, nValue1, nValue2);
-    xml.Save(strConfigPath);
+    const bool entered = EnterMonitorConfig(xml, strConfigPath);
+    std::vector<CString> lines;
+    if (entered && ReadHeaderLines(strHeaderPath, lines)) {
+        AddHeaderCommands(xml, lines, nType, nValue1, nValue2);
+        xml.Save(strConfigPath);
+        return;
+    }
+    // Nothing is saved (a file that cannot be read or has another root is left alone). A file
+    // without the kind would have had it added with the next type number before the header was
+    // opened, and that number stays taken.
+    if (!entered || !HasPostExecute(xml)) TakeNumber(nType);
 }
 
 void CMonitorControl::ParseClientRequest(CString strHeaderPath, CString strConfigPath) {

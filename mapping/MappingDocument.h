@@ -19,7 +19,9 @@ bool EnterMonitorConfig(CMarkup& xml, const CString& path);
 // Returns the counter's value and advances it by one (wrapping instead of overflowing).
 int TakeNumber(int& counter);
 
-// Reads every line of a header (without line ends); false when it cannot be opened or read.
+// Reads every line of a header (without line ends); false when it cannot be opened or read. The
+// text is UTF-8 or the text code page (platform/TextCodePage.h); each line with bytes that are no
+// character of it is reported on standard error with the file and line number.
 bool ReadHeaderLines(const CString& path, std::vector<CString>& lines);
 
 // The host's files that the generator reads, by their name in the executable's folder
@@ -51,3 +53,7 @@ private:
 // the old one's place.
 void AddHeaderCommands(CMarkup& xml, const std::vector<CString>& lines, int& nType, int& nValue1, int& nValue2);
 void ReplaceRequestMapping(CMarkup& xml, const std::vector<CString>& lines);
+
+// Whether the document, its navigator among the root's children, holds the kind "PostExecute"
+// (leaves the navigator there): a header that cannot be read still takes a type number when not.
+bool HasPostExecute(CMarkup& xml);

@@ -43,13 +43,17 @@ void AddValue(CMarkup& xml, const CString& key, int& counter) {
     if (!key.IsEmpty()) xml.AddElem(key, std::to_wstring(number).c_str());
 }
 
-// Enters each element of `path` in turn from the document's top; false when one is missing. The
-// host's description files are only read: one that is cut off still gives what it holds before
-// the fault, so the input loads are not checked.
-bool EnterPath(CMarkup& doc, std::initializer_list<const wchar_t*> path) {
-    for (const wchar_t* name : path)
-        if (!doc.FindElem(name) || !doc.IntoElem()) return false;
-    return true;
+// Finds and enters each element of `path` in turn from the document's top, without looking at
+// the results, as the host's own generator does: a failed find or enter leaves the navigator where
+// it stands, so a level the file lacks is passed over and the search goes on from the level above.
+// A menu file rooted at "FDMENUBAR", a dialog file rooted at a "DIALOG" or a toolbar with its
+// buttons right under "ROOT" are read as the host reads them. A missing or cut-off file gives what
+// it holds, so the loads are not checked either.
+void Descend(CMarkup& doc, std::initializer_list<const wchar_t*> path) {
+    for (const wchar_t* name : path) {
+        doc.FindElem(name);
+        doc.IntoElem();
+    }
 }
 
 // "FENDRAKE" > "WORKSPACE" > "NAME" (text).
@@ -58,12 +62,11 @@ void AddWorkspaces(CMarkup& xml, HostFiles& files) {
     CMarkup doc;
     int number = 1;
     files.LoadDescription(L"configuration.xml", doc);
-    if (EnterPath(doc, {L"FENDRAKE"})) {
-        while (doc.FindElem(L"WORKSPACE")) {
-            doc.IntoElem();
-            AddValue(xml, doc.FindElem(L"NAME") ? doc.GetData() : CString(), number);
-            doc.OutOfElem();
-        }
+    Descend(doc, {L"FENDRAKE"});
+    while (doc.FindElem(L"WORKSPACE")) {
+        doc.IntoElem();
+        AddValue(xml, doc.FindElem(L"NAME") ? doc.GetData() : CString(), number);
+        doc.OutOfElem();
     }
     CloseKind(xml);
 }
@@ -74,13 +77,12 @@ void AddMenuCommands(CMarkup& xml, HostFiles& files) {
     CMarkup doc;
     int number = 1;
     files.LoadDescription(L"menu.xml", doc);
-    if (EnterPath(doc, {L"ROOT", L"FDMENUBAR", L"MENU"})) {
-        while (doc.FindElem(L"MENU")) {
-            const CString prefix = L"||" + doc.GetAttrib(L"NAME");
-            doc.IntoElem();
-            while (doc.FindElem(L"MENU")) AddValue(xml, prefix + L"|" + doc.GetAttrib(L"NAME"), number);
-            doc.OutOfElem();
-        }
+    Descend(doc, {L"ROOT", L"FDMENUBAR", L"MENU"});
+    while (doc.FindElem(L"MENU")) {
+        const CString prefix = L"||" + doc.GetAttrib(L"NAME");
+        doc.IntoElem();
+        while (doc.FindElem(L"MENU")) AddValue(xml, prefix + L"|" + doc.GetAttrib(L"NAME"), number);
+        doc.OutOfElem();
     }
     CloseKind(xml);
 }
@@ -92,19 +94,18 @@ void AddToolbarCommands(CMarkup& xml, HostFiles& files) {
     CMarkup doc;
     int number = 1;
     files.LoadDescription(L"toolbar.xml", doc);
-    if (EnterPath(doc, {L"ROOT", L"FDTOOLBAR"})) {
-        while (doc.FindElem(L"BUTTON")) {
-            const CString prefix = L"||" + doc.GetAttrib(L"NAME");
-            doc.IntoElem();
-            if (doc.FindElem(L"MENU")) {
-                do {
-                    AddValue(xml, prefix + L"|" + doc.GetAttrib(L"NAME"), number);
-                } while (doc.FindElem(L"MENU"));
-            } else {
-                AddValue(xml, prefix, number);
-            }
-            doc.OutOfElem();
+    Descend(doc, {L"ROOT", L"FDTOOLBAR"});
+    while (doc.FindElem(L"BUTTON")) {
+        const CString prefix = L"||" + doc.GetAttrib(L"NAME");
+        doc.IntoElem();
+        if (doc.FindElem(L"MENU")) {
+            do {
+                AddValue(xml, prefix + L"|" + doc.GetAttrib(L"NAME"), number);
+            } while (doc.FindElem(L"MENU"));
+        } else {
+            AddValue(xml, prefix, number);
         }
+        doc.OutOfElem();
     }
     CloseKind(xml);
 }
@@ -116,9 +117,8 @@ void AddNamedElements(CMarkup& xml, const wchar_t* kind, const wchar_t* type, Ho
     CMarkup doc;
     int number = 1;
     files.LoadDescription(file, doc);
-    if (EnterPath(doc, {L"ROOT"})) {
-        while (doc.FindElem(element)) AddValue(xml, doc.GetAttrib(L"NAME"), number);
-    }
+    Descend(doc, {L"ROOT"});
+    while (doc.FindElem(element)) AddValue(xml, doc.GetAttrib(L"NAME"), number);
     CloseKind(xml);
 }
 
@@ -159,13 +159,17 @@ void CMonitorControl::BuildOperationMapping(CMarkup& xml, HostFiles& files) {
     xml.OutOfElem();
 
     // The command headers share the three counters, so numbering runs on from one to the next.
-    // A header that cannot be read adds nothing and takes no number.
+    // A header that cannot be read adds nothing, but takes the type number of the kind it would
+    // have added (ParseHeaderFile does the same).
     int nType = 7;
     int nValue1 = 1;
     int nValue2 = 1;
     for (const wchar_t* header : {L"CmdMgrLogicDefine.h", L"LogicHandlerFun.h", L"LogicHandlerFun2.h"}) {
         std::vector<CString> lines;
-        if (files.ReadHeader(header, lines)) AddHeaderCommands(xml, lines, nType, nValue1, nValue2);
+        if (files.ReadHeader(header, lines))
+            AddHeaderCommands(xml, lines, nType, nValue1, nValue2);
+        else if (!HasPostExecute(xml))
+            TakeNumber(nType);
     }
     // A request header that cannot be read leaves the document's "RequestMapping" as it was.
     std::vector<CString> requests;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/CaseFold.h"
+#include "platform/TextCodePage.h"
 #include "platform/TextConv.h"
 #include "platform/Utf16.h"
 
@@ -120,7 +121,9 @@ ProfileDocument ParseProfileBytes(const std::string& bytes) {
         document = ParseProfile(NarrowToWide(bytes.substr(3)));
         document.encoding = ProfileDocument::Utf8Bom;
     } else {
-        document = ParseProfile(NarrowToWide(bytes));
+        // Without a mark: UTF-8, or the text code page of a file written by the system's profile
+        // API on a Windows machine. Such a document is written back in UTF-8 like every other one.
+        document = ParseProfile(DecodeUndeclaredText(bytes));
     }
     return document;
 }

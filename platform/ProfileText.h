@@ -40,8 +40,10 @@ struct ProfileDocument {
 QZ_HOST_API ProfileDocument ParseProfile(const std::wstring& text);
 QZ_HOST_API std::wstring RenderProfile(const ProfileDocument& document);
 
-// Decodes file bytes (UTF-8, or UTF-8 / UTF-16LE / UTF-16BE after a byte-order mark) and parses
-// them; the document remembers the encoding so that an edited file keeps it.
+// Decodes file bytes (UTF-8 / UTF-16LE / UTF-16BE after a byte-order mark; without one, UTF-8 or
+// else the text code page, as TextCodePage.h says) and parses them. The document remembers a
+// byte-order mark so that an edited file keeps it; a file in the text code page is written back
+// in UTF-8, as all our text is.
 QZ_HOST_API ProfileDocument ParseProfileBytes(const std::string& bytes);
 QZ_HOST_API std::string RenderProfileBytes(const ProfileDocument& document);
 

@@ -28,8 +28,9 @@ inline std::string WideToAnsi(const CString& wide) {
     return WideToAnsi(wide.str());
 }
 
-// Decodes the bytes of a text file: UTF-8 (with or without byte-order mark), UTF-16 LE/BE with a
-// byte-order mark, or, when `declaredEncoding` names another character set (as an XML declaration
-// does: "GBK", "GB2312", ...), that character set through iconv. Unknown encodings fall back to
-// UTF-8 with replacement characters.
+// Decodes the bytes of a text file: UTF-8 or UTF-16 LE/BE after a byte-order mark, or, when
+// `declaredEncoding` names a character set (as an XML declaration does: "UTF-8", "GBK", "GB2312",
+// ...), that character set (iconv on POSIX, code pages on Windows). Text that declares nothing is
+// UTF-8 or in the text code page (DecodeUndeclaredText, TextCodePage.h). Unknown encodings fall
+// back to UTF-8 with replacement characters.
 QZ_HOST_API std::wstring DecodeText(const std::string& bytes, const std::string& declaredEncoding = std::string());

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextCodePage.h"
 #include "platform/TextConv.h"
 #include "tests/support/MappingTables.h"
 #include "tests/support/MonitorTestAccess.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
@@ -160,6 +162,53 @@ TEST(MappingGenerator, NumbersTheHostFilesInDocumentOrder) {
     EXPECT_THAT(LoadedMappingLines(false), UnorderedElementsAreArray(kUiKinds));
 }
 
+// A failed find or enter leaves the navigator where it stands, and the generator goes on from
+// there without looking at the result: a file that lacks a level of the usual path is read from
+// the level above, as the host's own generator reads it.
+TEST(MappingGenerator, ReadsFilesThatLackALevelOfThePath) {
+    const struct {
+        const char* file;
+        const char* content;
+        const char* kind;  // the prefix of the kind's value lines
+        std::vector<std::string> values;
+    } cases[] = {
+        {"menu.xml",
+         "<FDMENUBAR><MENU NAME=\"Main\"><MENU NAME=\"File\"><MENU NAME=\"New\"/><MENU NAME=\"Open\"/></MENU>"
+         "<MENU NAME=\"行情\"><MENU NAME=\"分时\"/></MENU></MENU></FDMENUBAR>",
+         "op MenuCommand v1 ",
+         {"op MenuCommand v1 ||File|New=1", "op MenuCommand v1 ||File|Open=2", "op MenuCommand v1 ||行情|分时=3"}},
+        {"menu.xml",
+         "<ROOT><MENU NAME=\"Main\"><MENU NAME=\"File\"><MENU NAME=\"New\"/></MENU></MENU></ROOT>",
+         "op MenuCommand v1 ",
+         {"op MenuCommand v1 ||File|New=1"}},
+        {"toolbar.xml",
+         "<ROOT><BUTTON NAME=\"刷新\"/><BUTTON NAME=\"K线\"><MENU NAME=\"日K\"/></BUTTON></ROOT>",
+         "op ToolbarCommand v1 ",
+         {"op ToolbarCommand v1 ||刷新=1", "op ToolbarCommand v1 ||K线|日K=2"}},
+        {"toolbar.xml",
+         "<FDTOOLBAR><BUTTON NAME=\"Zoom\"/></FDTOOLBAR>",
+         "op ToolbarCommand v1 ",
+         {"op ToolbarCommand v1 ||Zoom=1"}},
+        {"dialog.xml",
+         "<DIALOG NAME=\"系统设置\"><BUTTON/></DIALOG>",
+         "op DialogShow v1 ",
+         {"op DialogShow v1 系统设置=1"}},
+        {"tab.xml", "<TAB NAME=\"自选股\"/>", "op TabWndActive v1 ", {"op TabWndActive v1 自选股=1"}},
+        {"configuration.xml",
+         "<WORKSPACE><NAME>交易</NAME></WORKSPACE>",
+         "op WorkspaceChanged v1 ",
+         {"op WorkspaceChanged v1 交易=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        ScratchHost scratch;
+        WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
+        WriteTextFile(scratch.Dir(), c.file, c.content);
+        CMonitorControl(true).CreateOperationMapping();
+        EXPECT_THAT(LinesStartingWith(LoadedMappingLines(false), c.kind), UnorderedElementsAreArray(c.values));
+    }
+}
+
 TEST(MappingGenerator, MissingUiFilesGiveKindsWithoutValues) {
     ScratchHost scratch;
     WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
@@ -179,6 +228,32 @@ TEST(MappingGenerator, FilesCommandStringsAndRequestsFromTheHeaders) {
     const std::vector<std::string> lines = LoadedMappingLines(false);
     EXPECT_THAT(LinesStartingWith(lines, "op PostExecute "), UnorderedElementsAreArray(kPostExecute));
     EXPECT_THAT(LinesStartingWith(lines, "req "), UnorderedElementsAreArray(kRequests));
+}
+
+// A Chinese terminal's headers are GBK without a byte-order mark: they are read in the text code
+// page. A line with bytes that are no GBK character is reported with its file and number and read
+// with U+FFFD in their place, never changed in silence.
+TEST(MappingGenerator, HeadersInTheHostsCodePage) {
+    const TextCodePageScope gbk(936);
+    ScratchHost scratch;
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
+    WriteTextFile(scratch.Dir(), "ClientRequest.h",
+                  "#define REQID_LOGIN 2001 // \xD3\xC3\xBB\xA7\xB5\xC7\xC2\xBC\r\n"  // 用户登录
+                  "#define REQID_BAD 2002 // \xD0\xFF\r\n"                            // no character
+                  "#define REQID_QUOTE 2003 // \xD0\xD0\xC7\xE9\r\n");                // 行情
+    WriteTextFile(scratch.Dir(), "LogicHandlerFun.h", "#define CMD_QUOTE _T(\"\xD0\xD0\xC7\xE9\")\n");
+    ::testing::internal::CaptureStderr();
+    CMonitorControl(true).CreateOperationMapping();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> lines = LoadedMappingLines(false);
+    EXPECT_THAT(LinesStartingWith(lines, "req "),
+                UnorderedElementsAreArray({"req Req2001= 用户登录", "req Req2002= \uFFFD\uFFFD", "req Req2003= 行情"}));
+    EXPECT_THAT(LinesStartingWith(lines, "op PostExecute v"), ElementsAreArray({"op PostExecute v2 行情=1"}));
+    EXPECT_THAT(errors, HasSubstr("ClientRequest.h:2: "));
+    EXPECT_THAT(errors, HasSubstr("code page 936"));
+    EXPECT_THAT(errors, Not(HasSubstr("ClientRequest.h:1:")));
+    EXPECT_THAT(errors, Not(HasSubstr("ClientRequest.h:3:")));
+    EXPECT_THAT(errors, Not(HasSubstr("LogicHandlerFun.h")));
 }
 
 // Lines of some thousands of characters: a request line whose number runs on without its "//"
@@ -284,18 +359,60 @@ TEST(MappingGenerator, MissingHeadersLeaveTheFileAsTheLastStepSavedIt) {
     monitor.ParseHeaderFile(Wide(scratch.Dir() / "Missing.h"), type, value1, value2, config);
     monitor.ParseClientRequest(Wide(scratch.Dir() / "Missing.h"), config);
     EXPECT_EQ(ReadTextFile(configFile), saved);
-    EXPECT_EQ(type, 7);  // no number is taken for a header that could not be read
+    // The kind "PostExecute" the file lacks took its type number before the header was opened.
+    EXPECT_EQ(type, 8);
+    EXPECT_EQ(value1, 1);
+    EXPECT_EQ(value2, 1);
 
-    // Through the whole run: with the first command header missing, "PostExecute" still gets 7
-    // from the next one, and the requests saved earlier stay when the request header is missing.
+    // A file that has the kind gives no number for a header that is missing.
+    const std::string withKind =
+        "<MonitorConfig><OperationMapping><PostExecute><type>7</type><value1/><value2/></PostExecute>"
+        "</OperationMapping></MonitorConfig>";
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", withKind);
+    monitor.ParseHeaderFile(Wide(scratch.Dir() / "Missing.h"), type, value1, value2, config);
+    EXPECT_EQ(type, 8);
+    EXPECT_EQ(ReadTextFile(configFile), withKind);
+
+    // Through the whole run: the requests saved earlier stay when the request header is missing.
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", saved);
     WriteCommandHeaders(scratch.Dir());
     std::filesystem::remove(scratch.Dir() / "CmdMgrLogicDefine.h");
     monitor.CreateOperationMapping();
     EXPECT_THAT(LinesStartingWith(LoadedMappingLines(false), "op PostExecute "),
-                UnorderedElementsAreArray({"op PostExecute type 7", "op PostExecute v1 ShowKLine=1",
+                UnorderedElementsAreArray({"op PostExecute type 8", "op PostExecute v1 ShowKLine=1",
                                            "op PostExecute v2 Close=1", "op PostExecute v2 Open=2",
                                            "op PostExecute v2 Last=3"}));
     EXPECT_THAT(LinesStartingWith(LoadedMappingLines(false), "req "), ElementsAreArray({"req Req2001=Login"}));
+}
+
+// Each command header that cannot be opened before the kind "PostExecute" exists takes a type
+// number, so that the kind is numbered as the host's own generator numbers it; one missing after
+// the kind exists takes none.
+TEST(MappingGenerator, MissingCommandHeadersTakeTheirTypeNumbers) {
+    const struct {
+        std::vector<const char*> missing;
+        const char* type;  // the "PostExecute" type line, or nullptr when no kind is written
+    } cases[] = {
+        {{}, "op PostExecute type 7"},
+        {{"CmdMgrLogicDefine.h"}, "op PostExecute type 8"},
+        {{"CmdMgrLogicDefine.h", "LogicHandlerFun.h"}, "op PostExecute type 9"},
+        {{"LogicHandlerFun.h"}, "op PostExecute type 7"},
+        {{"CmdMgrLogicDefine.h", "LogicHandlerFun2.h"}, "op PostExecute type 8"},
+        {{"CmdMgrLogicDefine.h", "LogicHandlerFun.h", "LogicHandlerFun2.h"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.size());
+        ScratchHost scratch;
+        WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", kEmptyConfig);
+        WriteCommandHeaders(scratch.Dir());
+        for (const char* header : c.missing) std::filesystem::remove(scratch.Dir() / header);
+        CMonitorControl(true).CreateOperationMapping();
+        const std::vector<std::string> types = LinesStartingWith(LoadedMappingLines(false), "op PostExecute type ");
+        if (c.type)
+            EXPECT_THAT(types, ElementsAreArray({c.type}));
+        else
+            EXPECT_THAT(types, IsEmpty());
+    }
 }
 
 // A configuration file as the host itself writes it: keys as element names, unescaped.

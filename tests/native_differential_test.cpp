@@ -4,9 +4,10 @@
 // tests/support/win/NativeApi.cpp, away from our platform headers.
 //
 // Differences we keep on purpose are checked as such, each with its reason:
-// - our profile writer writes new files as UTF-8 and keeps an existing file's encoding; the native
-//   writer writes the ANSI code page. Fixtures with non-ASCII names are UTF-16LE with a byte-order
-//   mark, which both sides read, so both read the same bytes.
+// - our profile writer writes new files as UTF-8 and keeps an existing file's byte-order mark (a
+//   file without one is written back in UTF-8); the native writer writes the ANSI code page.
+//   Fixtures with non-ASCII names are UTF-16LE with a byte-order mark, which both sides read, so
+//   both read the same bytes.
 // - our writer refuses a key holding '=' (it could not be read back as the same key).
 // - our listing never matches 8.3 short names (see platform/win/FileFind.cpp).
 #include <gtest/gtest.h>
@@ -163,6 +164,19 @@ TEST_F(NativeDifferential, ProfileReadsAnswerLikeTheNativeCalls) {
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, L"<default>", path).str(), c.ours);
         EXPECT_EQ(native_api::ProfileString(path, c.section, c.key, L"<default>"), c.wine);
     }
+}
+
+// A file without a byte-order mark that is not UTF-8 (as the native writer leaves one) is read in
+// the system's ANSI code page on both sides.
+TEST_F(NativeDifferential, ProfileInTheAnsiCodePageReadsLikeTheNativeCall) {
+    const std::wstring value = L"caf\u00E9 \u00C4rger";
+    const std::string ansi = WideToAnsi(L"[Sect]\r\nkey=" + value + L"\r\n");
+    if (ansi.find('?') != std::string::npos || AnsiToWide(ansi).find(value) == std::wstring::npos)
+        GTEST_SKIP() << "the system's ANSI code page lacks the text's characters";
+    Write(L"ansi.ini", ansi);
+    const std::wstring native = native_api::ProfileString(Path(L"ansi.ini"), L"Sect", L"key", L"<default>");
+    EXPECT_EQ(native, value);
+    EXPECT_EQ(GetPrivateProfileString(L"Sect", L"key", L"<default>", Path(L"ansi.ini")).str(), native);
 }
 
 TEST_F(NativeDifferential, ProfileIntegersReadLikeTheNativeCall) {

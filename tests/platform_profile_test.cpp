@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
+#include "platform/TextCodePage.h"
 #include "platform/TextConv.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/MonitorTestAccess.h"
@@ -234,6 +235,19 @@ TEST_F(ProfileFileTest, AUtf16FileStaysUtf16WhenEdited) {
     EXPECT_TRUE(WritePrivateProfileString(L"S", L"k2", L"文", path));
     EXPECT_EQ(ReadAll(scratch.Dir() / "u.ini"), utf16le + Bytes("k\0002\0=\0\x87\x65\r\0\n\0"));
     EXPECT_EQ(GetPrivateProfileString(L"S", L"k2", L"", path), L"文");
+}
+
+// A file that the system's profile API wrote on a Chinese Windows: code page 936, no mark. It is
+// read in the text code page, and an edit writes the whole file back in UTF-8.
+TEST_F(ProfileFileTest, AFileInTheTextCodePageIsReadInItAndWrittenBackInUtf8) {
+    const TextCodePageScope gbk(936);
+    std::ofstream(scratch.Dir() / "DATC", std::ios::binary) << "[ROOT]\r\nDiskName=\xD3\xB2\xC5\xCC\r\n";
+    const CString path = Path(L"DATC");
+    EXPECT_EQ(GetPrivateProfileString(L"ROOT", L"DiskName", L"", path), L"硬盘");
+    EXPECT_TRUE(WritePrivateProfileString(L"ROOT", L"CPUName", L"中文", path));
+    EXPECT_EQ(ReadAll(scratch.Dir() / "DATC"),
+              "[ROOT]\r\nDiskName=\xE7\xA1\xAC\xE7\x9B\x98\r\nCPUName=\xE4\xB8\xAD\xE6\x96\x87\r\n");
+    EXPECT_EQ(GetPrivateProfileString(L"ROOT", L"DiskName", L"", path), L"硬盘");
 }
 
 TEST_F(ProfileFileTest, NullValuesDeleteAndValuesEndAtANul) {

@@ -35,3 +35,7 @@ std::filesystem::path SystemPath(const std::filesystem::path& path);
 bool ListNames(const std::filesystem::path& dir, std::vector<std::string>& names);
 // Copies the file `from` to `to` (replacing it); false when it cannot be read or written.
 bool CopyFileBytes(const std::filesystem::path& from, const std::filesystem::path& to);
+// Takes "--code-page N" out of `args`, wherever it stands, and sets N as the code page of the text
+// files that carry no byte-order mark and are not UTF-8, for the whole process
+// (platform/TextCodePage.h). "" when done or absent; otherwise what is wrong, for a usage message.
+std::string TakeCodePageOption(std::vector<std::string>& args);

@@ -11,6 +11,8 @@
 //                                              database, changing no file there (tools/export/)
 //   monitor-decode summary [--config FILE] FOLDER...
 //                                              prints a short report of the same data
+//   --code-page N (with any command)           reads text files without a byte-order mark that are
+//                                              not UTF-8 in Windows code page N
 //
 // Exit codes: 0 done, 1 the input could not be decoded (export and summary: some of it, after going
 // on with the rest), 2 bad usage.
@@ -28,6 +30,7 @@
 #include "host/Markup.h"
 #include "platform/File.h"
 #include "platform/System.h"
+#include "platform/TextConv.h"
 #include "shell/MonitorControl.h"
 #include "store/Container.h"
 #include "tools/ProgramMain.h"
@@ -64,6 +67,9 @@ const char* kUsage =
     "  monitor-decode summary [--config FILE] FOLDER...\n"
     "                                            print a short report: machines, days, operations by kind,\n"
     "                                            memory and CPU figures, log-on servers, what was not read\n"
+    "  --code-page N (with any command)          read text without a byte-order mark that is not UTF-8\n"
+    "                                            in Windows code page N (default: the system's ANSI code\n"
+    "                                            page on Windows, 936 elsewhere)\n"
     "exit codes: 0 done, 1 (some) input could not be decoded, 2 bad usage\n";
 
 int Fail(const std::string& message) {
@@ -320,6 +326,10 @@ int Show(const fs::path& hostDir) {
                     ++failed;
                     continue;
                 }
+            } else {
+                // Profile text in the code page of the Windows machine that wrote it is printed in
+                // UTF-8, as every text of ours is.
+                plain = WideToNarrow(DecodeText(plain));
             }
             std::cout << AsText(plain) << (plain.empty() || plain.back() == '\n' ? "" : "\n") << "\n";
         } else if (kind == "decoded copy") {
@@ -335,7 +345,9 @@ int Show(const fs::path& hostDir) {
 
 }  // namespace
 
-int ProgramMain(const std::vector<std::string>& args) {
+int ProgramMain(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    if (const std::string problem = TakeCodePageOption(args); !problem.empty()) return Usage(problem);
     if (args.empty()) return Usage("no command given");
     if (args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsage;

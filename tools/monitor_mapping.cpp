@@ -1,6 +1,6 @@
 // monitor-mapping: regenerates a host installation's monitor configuration file
 // (HOSTDIR/Config/MonitorConfig.xml) from its UI description files and command and request
-// headers.
+// headers. Headers in a legacy code page are read as --code-page says (tools/ProgramMain.h).
 //
 // Exit codes: 0 done, 1 the host folder cannot be used, 2 bad usage.
 #include <filesystem>
@@ -96,11 +96,19 @@ int Regenerate(const fs::path& hostDir) {
 
 }  // namespace
 
-int ProgramMain(const std::vector<std::string>& args) {
+int ProgramMain(const std::vector<std::string>& arguments) {
     const char* usage =
-        "usage: monitor-mapping HOSTDIR\n"
+        "usage: monitor-mapping [--code-page N] HOSTDIR\n"
         "Regenerates HOSTDIR/Config/MonitorConfig.xml from HOSTDIR's configuration.xml, menu.xml,\n"
-        "toolbar.xml, dialog.xml, tab.xml, command headers and ClientRequest.h.\n";
+        "toolbar.xml, dialog.xml, tab.xml, command headers and ClientRequest.h.\n"
+        "Headers without a byte-order mark that are not UTF-8 are read in the Windows code page N\n"
+        "(default: the system's ANSI code page on Windows, 936 elsewhere); a line that is no text of\n"
+        "that code page is reported on standard error.\n";
+    std::vector<std::string> args = arguments;
+    if (const std::string problem = TakeCodePageOption(args); !problem.empty()) {
+        std::cerr << "monitor-mapping: " << problem << " (monitor-mapping --help shows the usage)\n";
+        return 2;
+    }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << usage;
         return 0;

@@ -1,5 +1,6 @@
-// Win32 backend of the declared character sets: the Windows code page of the set, converted with
-// MultiByteToWideChar (native/CodePage.h).
+// Win32 backend of the declared character sets and of the text code page: the Windows code page
+// of the set, converted with MultiByteToWideChar (native/CodePage.h).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -53,14 +54,36 @@ std::uint32_t CodePageOf(const std::string& charset) {
     return 0;
 }
 
+// Code pages that are no legacy single- or double-byte page (UTF-16, UTF-32, UTF-7) are not the
+// code page of a text without a byte-order mark; MultiByteToWideChar does not take most of them.
+bool IsLegacyPage(unsigned codePage) {
+    return codePage != 0 && codePage != 1200 && codePage != 1201 && codePage != 12000 && codePage != 12001 &&
+           codePage != 65000 && codePage <= 65535;
+}
+
 }  // namespace
 
 bool DecodeCharset(const std::string& bytes, const std::string& charset, std::wstring& result) {
-    const std::uint32_t codePage = CodePageOf(charset);
-    if (codePage == 0 || !native::IsValidCodePage(codePage)) return false;
+    std::size_t undecodable = 0;
+    return DecodeCodePage(bytes, CodePageOf(charset), result, undecodable);
+}
+
+bool DecodeCodePage(const std::string& bytes, unsigned codePage, std::wstring& result, std::size_t& undecodable) {
+    if (!CanDecodeCodePage(codePage)) return false;
     std::uint32_t error = 0;
     std::wstring text = native::CodePageToWide(codePage, bytes, error);
     if (error != 0) return false;
+    // Every byte that is no character of the page became one U+FFFD. Of the legacy pages only
+    // GB18030 (54936) has a character of its own for U+FFFD, which is then counted too.
+    undecodable = static_cast<std::size_t>(std::count(text.begin(), text.end(), L'\xFFFD'));
     result = std::move(text);
     return true;
+}
+
+bool CanDecodeCodePage(unsigned codePage) {
+    return IsLegacyPage(codePage) && native::IsValidCodePage(codePage);
+}
+
+unsigned DefaultTextCodePage() {
+    return native::AnsiCodePage();
 }

@@ -29,6 +29,8 @@ void WriteInputs(const fs::path& work) {
     fs::create_directories(work / "nodata");
     fs::create_directories(work / "badconfig" / "Config");
     std::ofstream(work / "badconfig" / "Config" / "MonitorConfig.xml") << "<Other><OperationMapping/></Other>\n";
+    fs::create_directories(work / "nameless" / "Config");
+    std::ofstream(work / "nameless" / "Config" / "MonitorConfig.xml") << "<MonitorConfig><>2</></MonitorConfig>\n";
     std::ofstream(work / "afile") << "a regular file where a folder is expected\n";
     std::ofstream(work / "plain.bin", std::ios::binary) << std::string("\x01\x02 not a container\n\x7f", 21);
     std::ofstream(work / "scrambled") << "[ROOT]\r\nStatisticsTime=3\r\n";
@@ -158,6 +160,10 @@ TEST(ToolsBadInput, EachRefusalIsOneLineAndChangesNothing) {
         {{"monitor-mapping", "afile/x"}, "afile/x: no such directory", 1},
         {{"monitor-mapping", "plain.bin"}, "plain.bin: not a directory", 1},
         {{"monitor-mapping", "badconfig"}, "not a monitor configuration file", 1},
+        {{"monitor-mapping", "nameless"},
+         "not a whole monitor configuration file (markup not well formed at offset 15: element without a name "
+         "skipped); left as it is",
+         1},
         {{"monitor-mapping", "rohost"}, "could not be replaced (the file is read-only); left as it is", 1},
         {{"installed/monitor-host", "--bogus"}, "unknown option --bogus", 2},
         {{"installed/monitor-host", "a", "b"}, "one SCRIPT at most", 2},

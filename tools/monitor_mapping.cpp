@@ -13,6 +13,7 @@
 #include "host/Markup.h"
 #include "platform/File.h"
 #include "platform/System.h"
+#include "platform/TextConv.h"
 #include "shell/MonitorControl.h"
 #include "tools/ProgramMain.h"
 #include "tools/ScratchFolder.h"
@@ -47,10 +48,16 @@ std::string ReplaceProblem(const fs::path& config) {
 
 // Whether `config` holds a monitor configuration document (root element "MonitorConfig"), and,
 // when `generated`, its operation table.
-bool IsMonitorConfig(const fs::path& config, bool generated) {
+// "" when `config` loads whole with its root (and, once generated, its mapping); otherwise why not.
+std::string ConfigProblem(const fs::path& config, bool generated) {
     CMarkup xml;
-    if (!xml.Load(WidePath(config)) || !xml.FindElem(L"MonitorConfig")) return false;
-    return !generated || (xml.IntoElem() && xml.FindElem(L"OperationMapping"));
+    if (!xml.Load(WidePath(config))) {
+        const std::string why = WideToNarrow(xml.GetResult().str());
+        return "not a whole monitor configuration file" + (why.empty() ? std::string() : " (" + why + ")");
+    }
+    if (!xml.FindElem(L"MonitorConfig")) return "not a monitor configuration file";
+    if (generated && !(xml.IntoElem() && xml.FindElem(L"OperationMapping"))) return "no mapping in it";
+    return "";
 }
 
 int Regenerate(const fs::path& hostDir) {
@@ -69,9 +76,9 @@ int Regenerate(const fs::path& hostDir) {
         std::ofstream out(config, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorConfig/>\n";
         if (!out) return Fail(Utf8(config) + ": cannot be created");
-    } else if (!IsMonitorConfig(config, false)) {
-        // The generator would leave such a file as it is; say so instead of claiming success.
-        return Fail(Utf8(config) + ": not a monitor configuration file; left as it is");
+    } else if (const std::string problem = ConfigProblem(config, false); !problem.empty()) {
+        // Rebuilding would drop what could not be read: leave such a file as it is and say why.
+        return Fail(Utf8(config) + ": " + problem + "; left as it is");
     }
     // The new document is saved into a new file put in the old one's place: see first that the
     // folder takes a new file and that the file may be replaced, so that a run that cannot save
@@ -89,7 +96,7 @@ int Regenerate(const fs::path& hostDir) {
         monitor.CreateOperationMapping();
     }
     SetExecutableDirOverride(CString());
-    if (!IsMonitorConfig(config, true)) return Fail(Utf8(config) + ": could not be written");
+    if (!ConfigProblem(config, true).empty()) return Fail(Utf8(config) + ": could not be written");
     std::cout << Utf8(config) << ": regenerated\n";
     return 0;
 }

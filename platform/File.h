@@ -110,6 +110,11 @@ public:
     // Closes without throwing.
     virtual void Abort();
     bool IsOpen() const;
+    // True while the open file is still the one its path names. POSIX lets a folder and the files
+    // in it be removed (or replaced) while they are open: the descriptor then writes to a file no
+    // one can reach. Windows refuses to remove or replace a file that CFile holds open (no open
+    // shares deletion), so there an open file always answers true. False when it is closed.
+    bool IsStillAtItsPath() const;
     const CString& GetFilePath() const { return m_strPath; }
 
     // Throw CFileException on failure; sharingViolation while anyone holds the file open.

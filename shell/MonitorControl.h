@@ -104,6 +104,7 @@ private:
     void CleanUpFile();
     bool CreateLogFile();
     bool OpenOperationLog();
+    void CloseOperationLogIfGone();
 
     // Container.
     bool EasyEncrypt(CString strPath);

@@ -24,6 +24,7 @@ unsigned CMonitorControl::SamplingThreadProc() {
             return 3;
         }
         if (!m_bRunning) break;
+        CloseOperationLogIfGone();
         CollectProcessInfo();  // takes the locks it needs, none across its calls to the host
         m_timer.Set(kSampleDueTime, 0);
     }

@@ -155,6 +155,17 @@ bool CMonitorControl::CreateLogFile() {
 // other open succeeds (so the shutdown scramble leaves it plain). A fragment of a record at the
 // end (a write cut short by a full disk or a crash) is cut off, so that appended records start
 // on a record boundary and every later record decodes. The caller holds m_mtxOpLog.
+// Closes the operation log when its file is no longer the one its path names (the data folder was
+// removed, or removed and made again, while the monitor ran): records written to it would reach
+// no one. The next record opens the day's log again at its path, in the new folder if there is
+// one. Called at each sample, so at most one sampling period of records is lost.
+void CMonitorControl::CloseOperationLogIfGone() {
+    std::lock_guard<std::mutex> lock(m_mtxOpLog);
+    if (!m_bOpLogOpen || m_fileOpLog.IsStillAtItsPath()) return;
+    m_fileOpLog.Abort();
+    m_bOpLogOpen = false;
+}
+
 bool CMonitorControl::OpenOperationLog() {
     if (!m_pstrOpLogFile) return false;
     if (!m_fileOpLog.Open(*m_pstrOpLogFile,

@@ -119,6 +119,40 @@ TEST_F(DiskFaults, DataDirectoryRemovedWhileRunning) {
     QZLibDestroy();
 }
 
+TEST_F(DiskFaults, DataFolderRemovedAndMadeAgainWhileRunning) {
+    struct ScaleGuard {
+        ~ScaleGuard() { CWaitableTimer::SetDueTimeScaleForTesting(1.0); }
+    } guard;
+    CWaitableTimer::SetDueTimeScaleForTesting(0.001);  // a sample every 10 ms
+    HostEnvironment host;
+    QZLibInitialize();
+    for (int round = 0; round < 10; ++round) ASSERT_EQ(HostRound(host, round), "");
+    std::error_code ec;
+    fs::remove_all(scratch.Dir() / "Data", ec);
+#ifdef _WIN32
+    if (ec) {
+        QZLibDestroy();
+        GTEST_SKIP() << "Windows keeps a folder whose files a running process holds open: " << ec.message();
+    }
+#endif
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_directories(scratch.DataDir());
+    // The next sample notices that the log's file is gone; from then on the records go to the log
+    // of the new folder (the wait is generous for a loaded machine, and ends at the first record).
+    int round = 10;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         LogBytes(scratch.DataDir()) == 0 && std::chrono::steady_clock::now() < end; ++round) {
+        ASSERT_EQ(HostRound(host, round), "") << "round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const long first = LogBytes(scratch.DataDir());
+    ASSERT_GT(first, 0) << "no record reached the new folder's log";
+    for (int later = 0; later < 10; ++later) ASSERT_EQ(HostRound(host, round + later), "");
+    QZLibDestroy();
+    // Every menu command of the ten later rounds is there.
+    EXPECT_GE(LogBytes(scratch.DataDir()), first + 10 * 16);
+}
+
 TEST_F(DiskFaults, FullDiskThenSpaceReturns) {
     // Not a multiple of the record size: the record that meets the limit goes out part-way.
     constexpr std::uint64_t kLimit = 4100;

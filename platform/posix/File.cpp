@@ -296,6 +296,12 @@ bool CFile::IsOpen() const {
     return m_impl && m_impl->fd >= 0;
 }
 
+bool CFile::IsStillAtItsPath() const {
+    if (!IsOpen()) return false;
+    struct stat st;
+    return ::fstat(m_impl->fd, &st) == 0 && st.st_nlink > 0 && PathStillNames(NativePath(m_strPath), st);
+}
+
 namespace {
 
 // Holds the regular file at `path` exclusively for a removal, a rename or a replacement. Throws

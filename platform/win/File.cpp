@@ -260,6 +260,12 @@ bool CFile::IsOpen() const {
     return m_impl && m_impl->handle;
 }
 
+bool CFile::IsStillAtItsPath() const {
+    // No open shares deletion: while this handle is open nobody can remove or replace the file or
+    // remove its folder, and a rename through this handle (MoveOver) updates the path.
+    return IsOpen();
+}
+
 void CFile::Remove(const CString& path) {
     const std::wstring native = Win32Path(path);
     if (const std::uint32_t err = native::DeletePath(native)) ThrowChangeError(err, path, {native});

@@ -246,4 +246,14 @@ TEST(ToolsRoundTrip, DecodersWorkInAFolderOfThreeHundredCharacters) {
         EXPECT_EQ(got.err, expected.err) << command[0];
     }
     EXPECT_TRUE(PathFileExists(CString(longWide + NarrowToWide(log) + L".xml")));
+
+    // The generator too, in the long folder and in one it makes there.
+    for (const std::string& folder : {longDir, longDir + sep + "new"}) {
+        if (folder != longDir) {
+            ASSERT_TRUE(MakeSureDirectoryPathExists(CString(NarrowToWide(folder + sep))));
+        }
+        const ChildResult mapping = RunChild({Utf8(Tool("monitor-mapping")), folder});
+        EXPECT_EQ(mapping.exitCode, 0) << mapping.err;
+        EXPECT_NE(mapping.out.find(": regenerated"), std::string::npos) << mapping.out;
+    }
 }

@@ -32,7 +32,7 @@ int Fail(const std::string& message) {
 // read-only.
 std::string ReplaceProblem(const fs::path& config) {
     std::error_code ec;
-    const fs::perms perms = fs::status(config, ec).permissions();
+    const fs::perms perms = fs::status(SystemPath(config), ec).permissions();
     if (!ec && (perms & fs::perms::owner_write) == fs::perms::none) return "the file is read-only";
     const CString probe = WidePath(config) + CString(L".tmp" + std::to_wstring(std::random_device{}()) + L"~");
     CFile file;
@@ -46,8 +46,6 @@ std::string ReplaceProblem(const fs::path& config) {
     return "";
 }
 
-// Whether `config` holds a monitor configuration document (root element "MonitorConfig"), and,
-// when `generated`, its operation table.
 // "" when `config` loads whole with its root (and, once generated, its mapping); otherwise why not.
 std::string ConfigProblem(const fs::path& config, bool generated) {
     CMarkup xml;
@@ -62,18 +60,20 @@ std::string ConfigProblem(const fs::path& config, bool generated) {
 
 int Regenerate(const fs::path& hostDir) {
     std::error_code ec;
-    const fs::file_status status = fs::status(hostDir, ec);
+    // Folders of any length: std::filesystem and the streams get the system's form of each path,
+    // and the listing goes through the platform layer (tools/ProgramMain.h).
+    const fs::file_status status = fs::status(SystemPath(hostDir), ec);
     if (status.type() == fs::file_type::not_found) return Fail(Utf8(hostDir) + ": no such directory");
     if (ec) return Fail(Utf8(hostDir) + ": cannot be read (" + ec.message() + ")");
     if (!fs::is_directory(status)) return Fail(Utf8(hostDir) + ": not a directory");
-    fs::directory_iterator(hostDir, ec);
-    if (ec) return Fail(Utf8(hostDir) + ": cannot be read (" + ec.message() + ")");
+    std::vector<std::string> names;
+    if (!ListNames(hostDir, names)) return Fail(Utf8(hostDir) + ": cannot be read");
 
     const fs::path config = hostDir / "Config" / "MonitorConfig.xml";
-    if (!fs::exists(config)) {
+    if (!fs::exists(SystemPath(config), ec)) {
         // The generator rebuilds the sections of an existing file; start one with its root.
-        fs::create_directories(config.parent_path(), ec);
-        std::ofstream out(config, std::ios::binary);
+        fs::create_directories(SystemPath(config.parent_path()), ec);
+        std::ofstream out(SystemPath(config), std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorConfig/>\n";
         if (!out) return Fail(Utf8(config) + ": cannot be created");
     } else if (const std::string problem = ConfigProblem(config, false); !problem.empty()) {

@@ -13,7 +13,7 @@ struct SpeedTestSettings {
     int fetchConnectTimeoutMs = 10000;  // establishing its connection
     size_t fetchMaxBytes = 256 * 1024;  // a larger configuration is refused
     int pingTimeoutMs = 10000;          // one run of the ping command
-    // The pings of one refresh: no ping starts once this much time has gone since the first, so
+    // The pings of one refresh: no ping starts once this much time has gone since they began, so
     // a list of unreachable servers cannot hold the host's thread for long.
     int pingBudgetMs = 20000;
     // The command line of one ping, to which the server text is appended; empty: the system's

@@ -227,6 +227,11 @@ private:
     struct PingRound;
     std::int32_t m_nPingRoundsRunning = 0;
     std::mutex m_mtxCapture;
+    // Traffic records dropped to keep the traffic's memory bounded, sends and receives: by the
+    // capture when its buffer or batch is full, by the analysis when a statistics map has no room
+    // for another request type. The transmission report writes them.
+    std::atomic<std::uint64_t> m_nTransSendDropped{0};
+    std::atomic<std::uint64_t> m_nTransRecvDropped{0};
     std::mutex m_mtxOpLog;
     // Offset just past the last whole record of the open operation log (guarded by m_mtxOpLog):
     // a write that fails part-way goes back to it.

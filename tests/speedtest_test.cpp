@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -299,6 +300,55 @@ TEST_F(SpeedTest, ParseServerConfigNeverHandsABadServerTextToAProcess) {
     for (size_t i = 1; i < 5; ++i) EXPECT_EQ(servers[i].nPingTime, -7) << servers[i].strServer.str();
     EXPECT_FALSE(A::IsNeedToTestSpeed(monitor));  // a stored version of 0 fetches nothing
     EXPECT_EQ(server.Requests(), 0);
+}
+
+// Makes every reading of the platform's millisecond tick `stepMs` later than the one before, so
+// that each ping seems to take that long; the real tick is back at the end of the scope.
+class SteppingTick {
+public:
+    explicit SteppingTick(DWORD stepMs) {
+        SetTickCountForTesting([this, stepMs] { return m_now += stepMs; });
+    }
+    ~SteppingTick() { SetTickCountForTesting(nullptr); }
+    SteppingTick(const SteppingTick&) = delete;
+    SteppingTick& operator=(const SteppingTick&) = delete;
+
+private:
+    DWORD m_now = 0;
+};
+
+TEST_F(SpeedTest, ARefreshPingsWithinItsBudgetAndTakesAtMost64Servers) {
+    // A file that claims 1000 servers and names nine, each ping seeming to take 3 s of the 20 s
+    // budget (a ping that cannot connect is measured too: it stores its code, not -7). A stored
+    // version of 0 fetches nothing.
+    std::string body = "[NSCore_Configuration]\nVersion=0\n[Ping_ServerList]\nServerNumber=1000\n";
+    for (int i = 1; i <= 9; ++i) body += "Server" + std::to_string(i) + "=127.0.0.1\n";
+    WriteAll(ConfigFile(), body);
+    struct Case {
+        const char* name;
+        std::function<void()> refresh;
+        size_t mostMeasured;  // within the budget, and the ping under way when it ran out
+    };
+    const Case cases[] = {
+        {"the host's ping service, one ping a server", [this] { HostVersion(0); }, 20 / 3 + 1},
+        {"the ping command, four runs a server", [this] { monitor.ParseServerConfig(); }, 20 / 12 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        A::m_bTestSpeed(monitor) = true;
+        A::m_vecPingServer(monitor).clear();
+        {
+            SteppingTick tick(3000);
+            c.refresh();
+        }
+        const auto& servers = A::m_vecPingServer(monitor);
+        EXPECT_EQ(servers.size(), 64u);
+        size_t measured = 0;
+        while (measured < servers.size() && servers[measured].nPingTime != -7) ++measured;
+        EXPECT_GE(measured, 1u);
+        EXPECT_LE(measured, c.mostMeasured);
+        for (size_t i = measured; i < servers.size(); ++i) EXPECT_EQ(servers[i].nPingTime, -7) << i;
+    }
 }
 
 TEST_F(SpeedTest, WebTimings) {

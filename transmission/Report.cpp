@@ -1,11 +1,13 @@
 // The transmission statistics fragment of the statistics document: a "TransInfo" element under
 // the last "LogOn" of "ROOT", holding one "Req<type>" element per request type for request/reply
-// ("Normal") and push ("Push") traffic.
+// ("Normal") and push ("Push") traffic, and, when the bound on the traffic's memory made the
+// monitor drop records, a "Dropped" element with the counts of sends and receives dropped.
 //
 // The document must be stored plain. When the file cannot be loaded whole as a document with
 // "ROOT" (it is scrambled, in profile form, cut off or missing) nothing is written, so the stored
 // file is never replaced by a document that holds only the statistics or only its first part.
 #include <mutex>
+#include <string>
 
 #include "host/Markup.h"
 #include "shell/MonitorControl.h"
@@ -71,6 +73,17 @@ void CMonitorControl::OutputSys_TransInfo() {
     markup.IntoElem();
     AddStatElements(markup, m_mapPushStat, m_mapRequestMapping);
     markup.OutOfElem();
+
+    // Only when something was dropped: within the bound the fragment is what it always was.
+    const std::uint64_t sendsDropped = m_nTransSendDropped.load(std::memory_order_relaxed);
+    const std::uint64_t recvsDropped = m_nTransRecvDropped.load(std::memory_order_relaxed);
+    if (sendsDropped != 0 || recvsDropped != 0) {
+        markup.AddElem(L"Dropped");
+        markup.IntoElem();
+        markup.AddElem(L"Send", std::to_wstring(sendsDropped).c_str());
+        markup.AddElem(L"Recv", std::to_wstring(recvsDropped).c_str());
+        markup.OutOfElem();
+    }
 
     markup.Save(*m_pstrStatFile);
 }

@@ -33,7 +33,8 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kDay = 4706;
 
 // The files the monitor opens at start-up or on a host message, relative to the host folder.
-const char* const kOpenedFiles[] = {"Config/MonitorConfig.xml", "Data/MONDAT/DATA4706", "config/ServerSpeedTest.ini",
+const char* const kOpenedFiles[] = {"Config/MonitorConfig.xml",  "Data/MONDAT/DATA4706", "Data/MONDAT/DATB4706",
+                                    "Data/MONDAT/DATC",          "Data/MONDAT/LOCK",     "config/ServerSpeedTest.ini",
                                     "config/SpeedTestServer.ini"};
 
 // One round of host calls: start the monitor, every message it handles, a command, a sample,

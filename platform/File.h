@@ -5,6 +5,10 @@
 // CFileException carrying the framework's cause numbers, so callers and messages read the same on
 // every platform.
 //
+// Only regular files open, and an open never waits: a FIFO, a device, a pipe or a directory at the
+// path fails with accessDenied (POSIX: opened with O_NONBLOCK, then refused unless fstat says
+// S_ISREG; Windows: refused unless GetFileType says FILE_TYPE_DISK).
+//
 // Sharing: a file opened with shareExclusive (or shareCompat) cannot be opened again, by this
 // process or another one, until it is closed; the second open fails with sharingViolation (11).
 // A file open with sharing allowed cannot be opened exclusively. A file that anyone holds open
@@ -216,11 +220,20 @@ QZ_HOST_API bool WildcardMatch(const CString& pattern, const CString& name);
 // Whole-file helpers (used by the XML document class and the profile files).
 QZ_HOST_API bool PathFileExists(const CString& path);
 QZ_HOST_API bool DeleteFile(const CString& path);
+// The largest file that ReadFileBytes reads: 16 MiB. Every file read whole is a stored file (the
+// monitor configuration, profile files, the statistics and system information files, headers),
+// the largest of them well under 1 MiB on a large host; a bigger one is damage, and reading it
+// whole (then widening it) would cost a 32-bit host most of its address space.
+constexpr std::uint64_t kMaxWholeFileBytes = std::uint64_t{16} << 20;
+// Reads the regular file at `path` whole. False, with `bytes` empty, when it cannot be opened
+// (missing, not a regular file) or read, or holds more than kMaxWholeFileBytes: such a file is
+// refused before it is read.
 QZ_HOST_API bool ReadFileBytes(const CString& path, std::string& bytes);
 // Writes through a temporary file in the same directory and renames it over `path`, so the path
 // holds either the old or the new content at every moment.
 QZ_HOST_API bool WriteFileBytesAtomic(const CString& path, const std::string& bytes);
-// Creates an empty file when none exists (leaves an existing file as it is).
+// Creates an empty file when none exists (leaves an existing file as it is). False when it cannot,
+// or when something other than a regular file has the name.
 QZ_HOST_API bool CreateFileIfMissing(const CString& path);
 // Creates every missing directory along `narrowPath` (system narrow text, '\' or '/' separated);
 // the last component is taken as a directory only when the path ends in a separator.

@@ -20,12 +20,14 @@
 #include <mutex>
 
 #include "shell/MonitorControl.h"
+#include "shell/StepErrors.h"
 
 struct CMonitorControl::HandlerGate {
     std::atomic<bool> open{true};
     std::atomic<int> active{0};  // calls between their increment and their decrement
 
-    // Runs `call` unless the gate is shut; exceptions (a payload of the wrong type) pass through.
+    // Runs `call` unless the gate is shut. An error ends the call (shell/StepErrors.h); only a
+    // payload of the wrong type (boost::bad_any_cast) reaches the host.
     template <typename Call>
     void Run(Call&& call) {
         active.fetch_add(1);
@@ -34,7 +36,7 @@ struct CMonitorControl::HandlerGate {
             ~Leave() { gate->Leave(); }
         } leave{this};
         if (!open.load()) return;
-        call();
+        RunStep(call);
     }
 
     void ShutAndDrain() {

@@ -1,4 +1,5 @@
 // Construction, subscription to the host and destruction of the monitor.
+#include <optional>
 #include <utility>
 
 #include "host/CommandManager.h"
@@ -8,6 +9,7 @@
 #include "platform/System.h"
 #include "platform/TextConv.h"
 #include "shell/HandlerGate.h"
+#include "shell/StepErrors.h"
 #include "store/Container.h"
 #include "store/DataFilesLock.h"
 
@@ -18,7 +20,9 @@ CMonitorControl::CMonitorControl(bool bOffline) : m_bOffline(bOffline), m_pGate(
     m_tLastWorkspaceChange = GetCurrentTime64();
     m_strMacID = L"";
 
-    GetOperationMapping();
+    // A configuration that cannot be read whole (no memory for it) leaves the tables as far as
+    // they got.
+    RunStep([this] { GetOperationMapping(); });
 
     if (!m_bOffline) {
         CleanUpFile();
@@ -93,11 +97,14 @@ CMonitorControl::~CMonitorControl() {
     // may still write a record). From here on no handler reads the members freed below.
     ShutHandlerGate();
 
+    // Each step below runs to its end or is ended by its own error (shell/StepErrors.h): an
+    // exception must not leave a destructor, and the steps after it still run.
+
     // 2. The process statistics report (nothing in an offline object).
-    {
+    RunStep([this] {
         std::lock_guard<std::recursive_mutex> lock(m_csLock);
         WriteProcessInfo();
-    }
+    });
 
     // 3. m_csLock stays usable until the members are destroyed.
 
@@ -107,41 +114,53 @@ CMonitorControl::~CMonitorControl() {
         StopSamplingThread();
 
         std::lock_guard<std::recursive_mutex> lock(m_csLock);
-        // Steps 4.2, 4.3 and 4.7 change the statistics file, which other processes share.
-        const DataFilesLock files;
+        // Steps 4.2, 4.3 and 4.7 change the statistics file, which other processes share. A lock
+        // that cannot even be asked for leaves the file as it is.
+        std::optional<DataFilesLock> files;
+        RunStep([&] { files.emplace(); });
+        const bool filesHeld = files && files->Held();
 
-        // 4.2 Flush the send buffer into the send batch and analyse it.
-        bool analyse = false;
-        {
-            std::lock_guard<std::mutex> capture(m_mtxCapture);
-            if (!m_vecSendInfo.empty()) {
-                m_vecSendBatch.insert(m_vecSendBatch.end(), m_vecSendInfo.begin(), m_vecSendInfo.end());
-                m_bSendBatchReady = 1;
-                analyse = true;
+        // 4.2 Flush the send buffer into the send batch and analyse it. The file is scrambled
+        // again whatever became of the analysis.
+        RunStep([&] {
+            bool analyse = false;
+            {
+                std::lock_guard<std::mutex> capture(m_mtxCapture);
+                if (!m_vecSendInfo.empty()) {
+                    m_vecSendBatch.insert(m_vecSendBatch.end(), m_vecSendInfo.begin(), m_vecSendInfo.end());
+                    m_bSendBatchReady = 1;
+                    analyse = true;
+                }
             }
-        }
-        if (analyse && m_pstrStatFile && files.Held()) {
-            EasyDecrypt(*m_pstrStatFile);
-            AnalyseTransInfo();
-            EasyEncrypt(*m_pstrStatFile);
-        }
+            if (analyse && m_pstrStatFile && filesHeld) {
+                RunStep([this] {
+                    EasyDecrypt(*m_pstrStatFile);
+                    AnalyseTransInfo();
+                });
+                EasyEncrypt(*m_pstrStatFile);
+            }
+        });
 
         // 4.3 The same for the receive buffer, through the narrow container functions.
-        analyse = false;
-        {
-            std::lock_guard<std::mutex> capture(m_mtxCapture);
-            if (!m_vecRecvInfo.empty()) {
-                m_vecRecvBatch.insert(m_vecRecvBatch.end(), m_vecRecvInfo.begin(), m_vecRecvInfo.end());
-                m_bRecvBatchReady = 1;
-                analyse = true;
+        RunStep([&] {
+            bool analyse = false;
+            {
+                std::lock_guard<std::mutex> capture(m_mtxCapture);
+                if (!m_vecRecvInfo.empty()) {
+                    m_vecRecvBatch.insert(m_vecRecvBatch.end(), m_vecRecvInfo.begin(), m_vecRecvInfo.end());
+                    m_bRecvBatchReady = 1;
+                    analyse = true;
+                }
             }
-        }
-        if (analyse && m_pstrStatFile && files.Held()) {
-            const std::string path = WideToAnsi(*m_pstrStatFile);
-            UnscrambleFile(path.c_str());
-            AnalyseTransInfo();
-            ScrambleFile(path.c_str());
-        }
+            if (analyse && m_pstrStatFile && filesHeld) {
+                const std::string path = WideToAnsi(*m_pstrStatFile);
+                RunStep([&] {
+                    UnscrambleFile(path.c_str());
+                    AnalyseTransInfo();
+                });
+                ScrambleFile(path.c_str());
+            }
+        });
 
         // 4.4 Free the machine description.
         for (auto*& info : m_vecCPUInfo) {
@@ -165,7 +184,7 @@ CMonitorControl::~CMonitorControl() {
         m_pMarkup = nullptr;
 
         // 4.7 The statistics file rests scrambled.
-        if (!m_bStatFileScrambled && m_pstrStatFile && files.Held()) EasyEncrypt(*m_pstrStatFile);
+        if (!m_bStatFileScrambled && m_pstrStatFile && filesHeld) RunStep([this] { EasyEncrypt(*m_pstrStatFile); });
 
         // 4.8 / 4.9 The operation log is still open without sharing, so the container cannot
         // open it and leaves it plain; the next run of the same day appends to it. A log that
@@ -173,7 +192,7 @@ CMonitorControl::~CMonitorControl() {
         // not offered to the container at all, so it is never left scrambled.
         {
             std::lock_guard<std::mutex> oplog(m_mtxOpLog);
-            if (m_pstrOpLogFile && m_bOpLogOpen) EasyEncrypt(*m_pstrOpLogFile);
+            if (m_pstrOpLogFile && m_bOpLogOpen) RunStep([this] { EasyEncrypt(*m_pstrOpLogFile); });
             if (m_bOpLogOpen) {
                 m_fileOpLog.Abort();
                 m_bOpLogOpen = false;

@@ -24,8 +24,13 @@ unsigned CMonitorControl::SamplingThreadProc() {
             return 3;
         }
         if (!m_bRunning) break;
-        CloseOperationLogIfGone();
-        CollectProcessInfo();  // takes the locks it needs, none across its calls to the host
+        // Takes the locks it needs, none across its calls to the host. An error ends this sample
+        // only: nothing may leave the thread, which would end the host's process.
+        try {
+            CloseOperationLogIfGone();
+            CollectProcessInfo();
+        } catch (...) {
+        }
         m_timer.Set(kSampleDueTime, 0);
     }
     return 0;

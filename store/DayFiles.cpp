@@ -15,6 +15,7 @@
 #include "platform/System.h"
 #include "platform/TextConv.h"
 #include "shell/MonitorControl.h"
+#include "shell/StepErrors.h"
 #include "store/Container.h"
 #include "store/DataFilesLock.h"
 
@@ -25,13 +26,13 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kDaysKept = 7;
 
 // Whole days since local midnight of 1 January 2010 at the current time. Raises
-// std::invalid_argument when the local-time conversion of that midnight fails; the error leaves
-// the monitor's constructor and reaches the host.
+// LocalTimeConversionError (a std::invalid_argument) when the local-time conversion of that
+// midnight fails; the error leaves the monitor's constructor and reaches the host.
 std::int64_t CurrentDayNumber() {
     const LocalTimeParts epoch{2010, 1, 1, 0, 0, 0};
     std::int64_t start = 0;
     if (!FromLocalTime(epoch, start))
-        throw std::invalid_argument("the local time of 2010-01-01 00:00:00 cannot be converted");
+        throw LocalTimeConversionError("the local time of 2010-01-01 00:00:00 cannot be converted");
     return (GetCurrentTime64() - start) / kSecondsPerDay;
 }
 

@@ -101,3 +101,18 @@ TEST(OperationMappingLoader, FillsTheTablesFromTheConfigurationFile) {
         EXPECT_THAT(LoadedMappingLines(), UnorderedElementsAreArray(c.expected));
     }
 }
+
+TEST(OperationMappingLoader, ANulByteIsReadPastNotTakenForTheEnd) {
+    ScratchHost scratch;
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorConfig><OperationMapping>"
+        "<MenuCommand><type>1</type><value1><Open>12</Open></value1><value2>0</value2></MenuCommand>";
+    text += '\0';
+    text +=
+        "<PopupMenuOpen><type>5</type><value1>0</value1><value2>0</value2></PopupMenuOpen>"
+        "</OperationMapping></MonitorConfig>\n";
+    WriteTextFile(scratch.Dir(), "Config/MonitorConfig.xml", text);
+    EXPECT_THAT(LoadedMappingLines(),
+                UnorderedElementsAreArray({"op MenuCommand type 1", "op MenuCommand v1 Open=12", "rev 1 MenuCommand",
+                                           "rev 1 n1 12=Open", "op PopupMenuOpen type 5", "rev 5 PopupMenuOpen"}));
+}

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Profile.h"
 #include "platform/TextConv.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileHolder.h"
 #include "tests/support/MonitorTestAccess.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -308,6 +310,50 @@ TEST_F(FileTest, WholeFileHelpers) {
     EXPECT_FALSE(ReadFileBytes(Path(L"missing"), bytes));
     EXPECT_TRUE(DeleteFile(path));
     EXPECT_FALSE(DeleteFile(path));
+}
+
+TEST_F(FileTest, WhatIsNoRegularFileOpensAsNoFileWithoutWaiting) {
+    // Each of these could hold an open or a read for good: a FIFO that nobody writes (POSIX); a
+    // named pipe and a character device (Windows).
+    std::vector<CString> paths;
+    const ServedPipe pipe;
+    if (MakeFifo(scratch.Dir() / "fifo")) paths.push_back(Path(L"fifo"));
+    if (pipe.Served()) paths.push_back(CString(pipe.Name()));
+#ifdef _WIN32
+    paths.push_back(CString(L"\\\\.\\NUL"));
+#endif
+    ASSERT_FALSE(paths.empty());
+    const unsigned modes[] = {CFile::modeRead | CFile::shareDenyNone, CFile::modeRead | CFile::shareExclusive,
+                              kCreateWrite | CFile::shareDenyWrite, CFile::modeReadWrite | CFile::shareExclusive};
+    for (const CString& path : paths) {
+        SCOPED_TRACE(WideToNarrow(path.str()));
+        for (const unsigned mode : modes) EXPECT_NE(OpenCause(path, mode), 0) << "mode " << mode;
+        std::string bytes;
+        EXPECT_FALSE(ReadFileBytes(path, bytes));
+        EXPECT_FALSE(CreateFileIfMissing(path));
+        EXPECT_EQ(GetPrivateProfileString(L"S", L"K", L"default", path), CString(L"default"));
+    }
+    if (fs::exists(scratch.Dir() / "fifo")) {
+        EXPECT_EQ(OpenCause(Path(L"fifo"), CFile::modeRead | CFile::shareDenyNone), CFileException::accessDenied);
+    }
+}
+
+TEST_F(FileTest, ReadFileBytesRefusesAFileBeyondTheLimitUnread) {
+    // Sparse where the file system allows: the sizes cost no disk.
+    WriteAll(scratch.Dir() / "limit.ini", "[S]\r\nK=v\r\n");
+    fs::resize_file(scratch.Dir() / "limit.ini", kMaxWholeFileBytes);
+    WriteAll(scratch.Dir() / "over.ini", "[S]\r\nK=v\r\n");
+    fs::resize_file(scratch.Dir() / "over.ini", kMaxWholeFileBytes + 1);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(Path(L"limit.ini"), bytes));
+    EXPECT_EQ(bytes.size(), kMaxWholeFileBytes);
+    EXPECT_EQ(GetPrivateProfileString(L"S", L"K", L"none", Path(L"limit.ini")), CString(L"v"));
+    EXPECT_FALSE(ReadFileBytes(Path(L"over.ini"), bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(GetPrivateProfileString(L"S", L"K", L"none", Path(L"over.ini")), CString(L"none"));
+    // An edit of a file that cannot be read leaves it as it is.
+    EXPECT_FALSE(WritePrivateProfileString(L"S", L"K", L"w", Path(L"over.ini")));
+    EXPECT_EQ(fs::file_size(scratch.Dir() / "over.ini"), kMaxWholeFileBytes + 1);
 }
 
 TEST_F(FileTest, MakeSureDirectoryPathExistsCreatesTheDirectoryPart) {

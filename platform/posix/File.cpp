@@ -7,6 +7,9 @@
 // process and flock decides between processes. The table's mutex is held across the check, the
 // lock and the entry, so two threads opening the same file cannot both succeed.
 //
+// Only regular files open, and the open never waits: a FIFO or a device at the path (which would
+// hold a plain open, or a read, until some other process came along) fails with accessDenied.
+//
 // Truncation (modeCreate without modeNoTruncate) happens only after the sharing check, so a
 // refused open never destroys the content of a file that someone else holds.
 //
@@ -136,22 +139,11 @@ bool CFile::Open(const CString& path, unsigned flags, CFileException* error) {
 
     const std::string native = NativePath(path);
     for (int attempt = 0;; ++attempt) {
-        int fd;
-        do {
-            fd = ::open(native.c_str(), oflags, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return fail(ErrnoToFileCause(errno), errno);
-
+        // Only a regular file opens: a FIFO or a device at the path is refused without waiting.
         struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            const int err = errno;
-            ::close(fd);
-            return fail(ErrnoToFileCause(err), err);
-        }
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return fail(CFileException::accessDenied, EISDIR);
-        }
+        int err = 0;
+        const int fd = OpenRegularFile(native, oflags, 0666, err, &st);
+        if (fd < 0) return fail(ErrnoToFileCause(err), err);
 
         auto impl = std::make_unique<Impl>();
         impl->fd = fd;
@@ -185,7 +177,7 @@ bool CFile::Open(const CString& path, unsigned flags, CFileException* error) {
             holders.exclusive = exclusive;
         }
         if (truncate && ::ftruncate(fd, 0) != 0) {
-            const int err = errno;
+            err = errno;
             impl->Release();
             return fail(ErrnoToFileCause(err), err);
         }

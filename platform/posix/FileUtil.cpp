@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -27,14 +28,23 @@ bool PathFileExists(const CString& path) {
 
 bool ReadFileBytes(const CString& path, std::string& bytes) {
     bytes.clear();
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int error = 0;
+    const int fd = OpenRegularFile(NativePath(path), O_RDONLY | O_CLOEXEC, 0, error, &st);
     if (fd < 0) return false;
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes) {
+        ::close(fd);
+        return false;
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;
+        // A file that grows past the limit while it is read is refused all the same.
+        if (n < 0 || bytes.size() + static_cast<size_t>(n) > kMaxWholeFileBytes) {
             ::close(fd);
+            bytes.clear();
             return false;
         }
         if (n == 0) break;
@@ -110,7 +120,8 @@ bool WriteFileBytesAtomic(const CString& path, const std::string& bytes) {
 }
 
 bool CreateFileIfMissing(const CString& path) {
-    const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int error = 0;
+    const int fd = OpenRegularFile(NativePath(path), O_WRONLY | O_CREAT | O_CLOEXEC, 0666, error);
     if (fd < 0) return false;
     ::close(fd);
     return true;

@@ -1,13 +1,13 @@
-// errno translation, complete writes and the file-size signal of the POSIX file code.
+// errno translation, opens that cannot block, complete writes and the file-size signal of the
+// POSIX file code.
 #include "platform/posix/PosixIo.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "platform/File.h"
 
@@ -26,6 +26,8 @@ int ErrnoToFileCause(int error) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case ENXIO:  // a FIFO opened for writing without a reader, a device that is not there
+        case ENODEV:
         case EEXIST:
         case ETXTBSY:
             return CFileException::accessDenied;
@@ -76,11 +78,48 @@ int WriteAllBytes(int fd, const void* data, size_t size) {
     return 0;
 }
 
+int OpenRegularFile(const std::string& path, int flags, mode_t mode, int& error, struct stat* info) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = EACCES;
+    else {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (info) *info = st;
+    return fd;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return !in.bad();
+    text.clear();
+    int error = 0;
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0, error);
+    if (fd < 0) return false;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -81,8 +82,18 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
     });
     if (!opened) return false;
     try {
+        const std::uint64_t length = file.GetLength();
+        if (length > kMaxWholeFileBytes) {
+            file.Abort();
+            return false;
+        }
+        bytes.reserve(static_cast<size_t>(length));
         char buffer[65536];
-        while (const UINT n = file.Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+        while (const UINT n = file.Read(buffer, sizeof buffer)) {
+            // A file that grows past the limit while it is read is refused all the same.
+            if (bytes.size() + n > kMaxWholeFileBytes) throw CFileException(CFileException::genericException);
+            bytes.append(buffer, n);
+        }
         file.Abort();
         return true;
     } catch (const CFileException&) {

@@ -30,6 +30,12 @@ std::uint32_t Result(BOOL ok) {
     return ok ? 0 : LastError();
 }
 
+// Files are what the disk holds: a pipe, a console or another character device at a file's path
+// (a named pipe, "CON", "COM1", "NUL") could hold a read or a write for good.
+bool IsDiskFile(HANDLE handle) {
+    return ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
 }  // namespace
 
 OpenResult OpenFileHandle(const std::wstring& path, Access access, Sharing sharing, Disposition disposition,
@@ -79,6 +85,11 @@ OpenResult OpenFileHandle(const std::wstring& path, Access access, Sharing shari
     const HANDLE handle = ::CreateFileW(path.c_str(), desired, share, nullptr, create, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         result.error = LastError();
+        return result;
+    }
+    if (!IsDiskFile(handle)) {
+        ::CloseHandle(handle);
+        result.error = ERROR_ACCESS_DENIED;
         return result;
     }
     result.handle = handle;
@@ -170,8 +181,9 @@ std::uint32_t CreateIfMissing(const std::wstring& path) {
         ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
+    const bool disk = IsDiskFile(handle);
     ::CloseHandle(handle);
-    return 0;
+    return disk ? 0 : ERROR_ACCESS_DENIED;
 }
 
 PathAttributes QueryPath(const std::wstring& path) {

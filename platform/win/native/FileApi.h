@@ -30,7 +30,8 @@ struct OpenResult {
 };
 
 // CreateFileW for a regular file; `withDelete` adds DELETE access (for a rename through the
-// handle). A directory fails with ERROR_ACCESS_DENIED.
+// handle). A directory, and anything that GetFileType does not call FILE_TYPE_DISK (a pipe, a
+// console, another device), fails with ERROR_ACCESS_DENIED.
 OpenResult OpenFileHandle(const std::wstring& path, Access access, Sharing sharing, Disposition disposition,
                           bool withDelete);
 std::uint32_t CloseFileHandle(Handle handle);
@@ -54,7 +55,8 @@ std::uint32_t MovePath(const std::wstring& from, const std::wstring& to, bool re
 // rename or replacement of it fails (some of those report ERROR_ACCESS_DENIED for it).
 bool HeldWithoutDeleteSharing(const std::wstring& path);
 // Creates the file when it is missing; leaves an existing one as it is, even when another
-// process holds it without sharing (no data access is asked for).
+// process holds it without sharing (no data access is asked for). ERROR_ACCESS_DENIED when the
+// name is no disk file (a pipe, a device).
 std::uint32_t CreateIfMissing(const std::wstring& path);
 
 struct PathAttributes {
